@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "controls/label.h"
+
+#include <QPainter>
+
+#include "controls/colors.h"
+
+namespace forms {
+
+Label::Label(QWidget* parent, const QString& caption)
+    : Control<QWidget>(parent)
+    , m_caption(caption)
+    , m_backColor(systemColor(vbButtonFace))
+    , m_foreColor(systemColor(vbWindowText))
+{
+}
+
+void Label::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void Label::setBackStyle(int style)
+{
+    m_backStyle = style;
+    update();
+}
+
+void Label::setBackColor(const QColor& color)
+{
+    m_backColor = color;
+    update();
+}
+
+void Label::setForeColor(const QColor& color)
+{
+    m_foreColor = color;
+    update();
+}
+
+void Label::setAlignment(int alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+int Label::textFlags() const
+{
+    int horizontal = Qt::AlignLeft;
+    if (m_alignment == vbRightJustify)
+        horizontal = Qt::AlignRight;
+    else if (m_alignment == vbCenter)
+        horizontal = Qt::AlignHCenter;
+    return horizontal | Qt::AlignTop | Qt::TextWordWrap;
+}
+
+void Label::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_backStyle == vbOpaque)
+        painter.fillRect(rect(), m_backColor);
+    painter.setPen(isEnabled() ? m_foreColor : palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(rect(), textFlags(), m_caption);
+}
+
+} // namespace forms

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace forms {
+
+/**
+ * A file name's bytes as text, losslessly: valid UTF-8 decodes as usual and
+ * every byte that is not part of valid UTF-8 becomes U+DC80 + byte
+ * (U+DC80–U+DCFF), so a Windows-1250 name from an old disk still lists.
+ */
+QString decodeName(const QByteArray& bytes);
+
+/** The bytes of a name made by decodeName: U+DC80–U+DCFF turn back into their byte, the rest is UTF-8. */
+QByteArray encodeName(const QString& name);
+
+} // namespace forms

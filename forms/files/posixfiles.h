@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace forms {
+
+/**
+ * The runtime error number for an errno value met while reaching path:
+ * ENOENT is 53 when the file's folder exists and 76 when it does not,
+ * ENOTDIR 76, EACCES and EPERM 70, no medium or an unreadable volume 68,
+ * ENOMEM 7, anything else 75.
+ */
+int errorNumberForErrno(int error, const QString& path);
+
+/** Throws the RuntimeError for errno value error met while reaching path. */
+[[noreturn]] void raiseForErrno(int error, const QString& path);
+
+/** What listFolder returns. */
+enum class EntryKind { Files, Folders };
+
+/**
+ * The names in a folder, read with readdir: regular files or folders
+ * (symbolic links count as what they point to), without "." and "..",
+ * unsorted. Names are decoded with decodeName.
+ * @throws RuntimeError 76 for a missing folder, 70 when it cannot be read, and so on.
+ */
+QStringList listFolder(const QString& folder, EntryKind kind);
+
+/** True when path names an existing folder (following links). */
+bool isFolder(const QString& path);
+
+/**
+ * An open regular file, closed with the object.
+ * @note Opened with O_NONBLOCK and O_CLOEXEC, so a FIFO or a device never
+ * blocks the caller: anything but a regular file is refused with 75.
+ */
+class OpenFile {
+public:
+    /** @throws RuntimeError 53, 76, 70, 75, 68 as errorNumberForErrno says. */
+    explicit OpenFile(const QString& path);
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int descriptor() const { return m_fd; }
+    qint64 size() const { return m_size; }
+    /**
+     * Reads the whole file, at most maxBytes of it.
+     * @throws RuntimeError for a read error.
+     */
+    QByteArray readAll(qint64 maxBytes = -1);
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+    QString m_path;
+};
+
+} // namespace forms

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "runtime/events.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "dialogs/msgbox.h"
+#include "errors/runtimeerror.h"
+#include "runtime/app.h"
+
+namespace forms {
+
+namespace {
+
+std::function<void(const RuntimeError&)>& unhandledHandler()
+{
+    static std::function<void(const RuntimeError&)> handler;
+    return handler;
+}
+
+std::function<void()>& endHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool& ended()
+{
+    static bool value = false;
+    return value;
+}
+
+void closeEverything()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
+void dispatch(const Handler& handler)
+{
+    if (ended() || !handler)
+        return;
+    try {
+        handler();
+    } catch (const RuntimeError& error) {
+        if (ended())
+            return;
+        if (unhandledHandler())
+            unhandledHandler()(error);
+        else
+            reportUnhandledError(error);
+    }
+}
+
+void setUnhandledErrorHandler(std::function<void(const RuntimeError&)> handler)
+{
+    unhandledHandler() = std::move(handler);
+}
+
+void reportUnhandledError(const RuntimeError& error)
+{
+    MsgBox(QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.description()), vbCritical,
+        App::Title());
+    End();
+}
+
+void End()
+{
+    if (ended())
+        return;
+    ended() = true;
+    if (endHook())
+        endHook()();
+    else
+        closeEverything();
+}
+
+bool hasEnded() { return ended(); }
+
+void setEndHook(std::function<void()> hook) { endHook() = std::move(hook); }
+
+void resetEnded() { ended() = false; }
+
+} // namespace forms

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+namespace forms {
+
+/**
+ * What every program and test main does before QApplication exists: the
+ * web engine's sandbox goes off only when running as root (it refuses root
+ * otherwise), X is preferred where both X and Wayland are present (Wayland
+ * does not let a program place its windows), and high-DPI scaling rounds to
+ * whole factors.
+ */
+void prepareProcess();
+
+/** Applies the runtime's defaults to a new application: default font, title. */
+void prepareApplication(QApplication& app, const QString& title);
+
+/** Runs the event loop, unless End() already ran during start-up. */
+int runEventLoop(QApplication& app);
+
+} // namespace forms

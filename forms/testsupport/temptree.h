@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace forms::testing {
+
+/** A temporary folder that tests build file trees in; removed with the object. */
+class TempTree {
+public:
+    TempTree();
+
+    /** The folder, without a final separator. */
+    QString path() const { return m_dir.path(); }
+    /** Creates a file (and its folders) at a path relative to the tree; returns its full path. */
+    QString file(const QString& relative, const QByteArray& content = QByteArray());
+    /** The same with a name given as raw bytes, which need not be valid UTF-8. */
+    QString fileWithRawName(const QByteArray& name, const QByteArray& content = QByteArray());
+    /** Creates a folder (and its parents); returns its full path. */
+    QString folder(const QString& relative);
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace forms::testing

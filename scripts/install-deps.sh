@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs every Debian 12 package the build, the programs and the tests need.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    cmake ninja-build g++ pkg-config git clang-format clang-tidy
+    # Qt 6 with multimedia, web engine and the extra image formats
+    qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev
+    qt6-image-formats-plugins libgl-dev
+    # synchronous "can this be played" answer for the media player
+    libavformat-dev libavcodec-dev libavutil-dev
+    # playback formats
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
+    # fonts the captions are sized for
+    fonts-liberation2 fonts-dejavu-core
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # real-window tests
+    xvfb xauth xdotool x11-utils imagemagick openbox
+    # desktop menu installer used by the install finisher
+    xdg-utils
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${packages[@]}"

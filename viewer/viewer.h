@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "shell/frmhlavne.h"
+#include "shell/frmuvod.h"
+#include "windows/formref.h"
+
+namespace viewer {
+
+/** The viewer's forms, each a single instance made on first use. */
+class Viewer {
+public:
+    Viewer();
+
+    /** Shows the start-up form, the splash window. */
+    void start();
+
+    forms::FormRef<frmHlavne> hlavne;
+    forms::FormRef<frmUvod> uvod;
+};
+
+} // namespace viewer
