@@ -1,1 +1,140 @@
-// placeholder
+// SPDX-License-Identifier: MIT
+#include "files/names.h"
+
+#include <cstdint>
+
+namespace forms {
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
+
+/** The bytes a lead byte may start: how many follow it and the range of the first of them. */
+struct LeadRule {
+    int continuations = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+};
+
+// The narrowed ranges after E0, ED, F0 and F4 are what rule out overlong forms,
+// encoded surrogates and code points past U+10FFFF.
+LeadRule leadRule(std::uint8_t lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return { 1, 0x80, 0xBF };
+    if (lead == 0xE0)
+        return { 2, 0xA0, 0xBF };
+    if (lead == 0xED)
+        return { 2, 0x80, 0x9F };
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return { 2, 0x80, 0xBF };
+    if (lead == 0xF0)
+        return { 3, 0x90, 0xBF };
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return { 3, 0x80, 0xBF };
+    if (lead == 0xF4)
+        return { 3, 0x80, 0x8F };
+    return {};
+}
+
+std::uint8_t byteAt(const QByteArray& bytes, qsizetype index)
+{
+    return static_cast<std::uint8_t>(bytes.at(index));
+}
+
+/** The length of the valid UTF-8 sequence starting at index, or 0 when there is none. */
+int validSequenceLength(const QByteArray& bytes, qsizetype index)
+{
+    const LeadRule rule = leadRule(byteAt(bytes, index));
+    if (rule.continuations == 0 || index + rule.continuations >= bytes.size())
+        return 0;
+    const std::uint8_t second = byteAt(bytes, index + 1);
+    if (second < rule.low || second > rule.high)
+        return 0;
+    for (int offset = 2; offset <= rule.continuations; ++offset) {
+        const std::uint8_t next = byteAt(bytes, index + offset);
+        if (next < 0x80 || next > 0xBF)
+            return 0;
+    }
+    return rule.continuations + 1;
+}
+
+char32_t decodeSequence(const QByteArray& bytes, qsizetype index, int length)
+{
+    static constexpr std::uint8_t kLeadMask[] = { 0, 0, 0x1F, 0x0F, 0x07 };
+    char32_t codePoint = byteAt(bytes, index) & kLeadMask[length];
+    for (int offset = 1; offset < length; ++offset)
+        codePoint = (codePoint << 6) | (byteAt(bytes, index + offset) & 0x3Fu);
+    return codePoint;
+}
+
+void appendUtf8(QByteArray& out, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+} // namespace
+
+QString decodeName(const QByteArray& bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    for (qsizetype index = 0; index < bytes.size();) {
+        const std::uint8_t lead = byteAt(bytes, index);
+        if (lead < 0x80) {
+            name += QChar(lead);
+            ++index;
+            continue;
+        }
+        const int length = validSequenceLength(bytes, index);
+        if (length == 0) {
+            name += QChar(static_cast<char16_t>(kEscapeBase + lead));
+            ++index;
+            continue;
+        }
+        const char32_t codePoint = decodeSequence(bytes, index, length);
+        name += QString::fromUcs4(&codePoint, 1);
+        index += length;
+    }
+    return name;
+}
+
+QByteArray encodeName(const QString& name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    for (qsizetype index = 0; index < name.size(); ++index) {
+        const QChar unit = name.at(index);
+        // A pair comes first: U+10080 and its neighbours end in a unit of the escape range.
+        if (unit.isHighSurrogate() && index + 1 < name.size() && name.at(index + 1).isLowSurrogate()) {
+            appendUtf8(bytes, QChar::surrogateToUcs4(unit, name.at(index + 1)));
+            ++index;
+        } else if (unit.unicode() >= kFirstEscape && unit.unicode() <= kLastEscape) {
+            bytes += static_cast<char>(unit.unicode() - kEscapeBase);
+        } else if (unit.isSurrogate()) {
+            // decodeName never makes a lone surrogate outside the escapes, and UTF-8 has no form for one.
+            appendUtf8(bytes, QChar::ReplacementCharacter);
+        } else {
+            appendUtf8(bytes, unit.unicode());
+        }
+    }
+    return bytes;
+}
+
+} // namespace forms

@@ -1,1 +1,224 @@
-// placeholder
+// SPDX-License-Identifier: MIT
+#include "files/posixfiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "errors/runtimeerror.h"
+#include "files/names.h"
+
+namespace forms {
+
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+
+/**
+ * The bytes handed to the system for path. A NUL would silently cut the path
+ * short and reach another file, so such a path is refused as the system
+ * refuses a malformed argument.
+ */
+QByteArray systemPath(const QString& path)
+{
+    QByteArray bytes = encodeName(path);
+    if (bytes.contains('\0'))
+        raiseForErrno(EINVAL, path);
+    return bytes;
+}
+
+QString parentFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    if (slash == 0)
+        return QStringLiteral("/");
+    return path.left(slash);
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+DirHandle openFolder(const QString& folder)
+{
+    const QByteArray bytes = systemPath(folder);
+    DirHandle dir(::opendir(bytes.constData()));
+    if (!dir) {
+        const int error = errno;
+        // A folder that is missing is a missing path, whether or not its parent exists.
+        if (error == ENOENT)
+            throw RuntimeError(PathNotFound, folder);
+        raiseForErrno(error, folder);
+    }
+    return dir;
+}
+
+/** What a directory entry is, following links; 0 for a dangling link or anything that cannot be examined. */
+mode_t entryType(DIR* dir, const dirent* entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return S_IFREG;
+    case DT_DIR:
+        return S_IFDIR;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return 0;
+    }
+    struct stat info { };
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
+}
+
+bool isDotEntry(const char* name)
+{
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+[[noreturn]] void closeAndRaise(int fd, int error, const QString& path)
+{
+    ::close(fd);
+    raiseForErrno(error, path);
+}
+
+int openNonBlocking(const QByteArray& bytes)
+{
+    int fd = -1;
+    do
+        fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ssize_t readAt(int fd, char* buffer, qint64 count, qint64 offset)
+{
+    ssize_t got = -1;
+    do
+        got = ::pread(fd, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+/** Room for the file and, below the limit, for the read that finds its end, so the buffer never grows by copying. */
+qint64 initialCapacity(qint64 size, qint64 limit)
+{
+    if (size >= limit)
+        return limit;
+    return size + std::min(limit - size, kReadChunk);
+}
+
+} // namespace
+
+int errorNumberForErrno(int error, const QString& path)
+{
+    switch (error) {
+    case ENOENT:
+        return isFolder(parentFolder(path)) ? FileNotFound : PathNotFound;
+    case ENOTDIR:
+        return PathNotFound;
+    case EACCES:
+    case EPERM:
+        return PermissionDenied;
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV:
+    case EIO:
+        return DeviceUnavailable;
+    case ENOMEM:
+        return OutOfMemory;
+    default:
+        return PathFileAccessError;
+    }
+}
+
+void raiseForErrno(int error, const QString& path)
+{
+    throw RuntimeError(errorNumberForErrno(error, path), path);
+}
+
+QStringList listFolder(const QString& folder, EntryKind kind)
+{
+    const DirHandle dir = openFolder(folder);
+    const mode_t wanted = kind == EntryKind::Files ? S_IFREG : S_IFDIR;
+    QStringList names;
+    for (;;) {
+        // readdir reports an error only through errno, and leaves it alone at the end.
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (!entry) {
+            if (errno != 0)
+                raiseForErrno(errno, folder);
+            return names;
+        }
+        if (!isDotEntry(entry->d_name) && entryType(dir.get(), entry) == wanted)
+            names.append(decodeName(QByteArray(entry->d_name)));
+    }
+}
+
+bool isFolder(const QString& path)
+{
+    const QByteArray bytes = encodeName(path);
+    struct stat info { };
+    return !bytes.contains('\0') && ::stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+OpenFile::OpenFile(const QString& path)
+    : m_path(path)
+{
+    const int fd = openNonBlocking(systemPath(path));
+    if (fd < 0)
+        raiseForErrno(errno, path);
+    struct stat info { };
+    if (::fstat(fd, &info) != 0)
+        closeAndRaise(fd, errno, path);
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw RuntimeError(PathFileAccessError, path);
+    }
+    // Non-blocking was only for the open itself; reads of a regular file should simply wait.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        closeAndRaise(fd, errno, path);
+    m_fd = fd;
+    m_size = info.st_size;
+}
+
+OpenFile::~OpenFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QByteArray OpenFile::readAll(qint64 maxBytes)
+{
+    const qint64 limit = maxBytes >= 0 ? maxBytes : std::numeric_limits<qsizetype>::max();
+    QByteArray data;
+    data.reserve(initialCapacity(m_size, limit));
+    while (data.size() < limit) {
+        const qsizetype done = data.size();
+        const qint64 want = std::min(limit - done, std::max(m_size - done, kReadChunk));
+        data.resize(done + want);
+        const ssize_t got = readAt(m_fd, data.data() + done, want, done);
+        if (got < 0)
+            raiseForErrno(errno, m_path);
+        data.resize(done + got);
+        if (got == 0)
+            break;
+    }
+    return data;
+}
+
+} // namespace forms

@@ -1,1 +1,640 @@
-// placeholder
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <iomanip>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QStringView>
+
+#include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "files/posixfiles.h"
+#include "temptree.h"
+
+// Escaped units and raw bytes are the point of these tests, so failures show them as code.
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << "u\"" << std::hex << std::uppercase;
+    for (const QChar unit : text) {
+        const char16_t code = unit.unicode();
+        if (code >= 0x20 && code < 0x7F && code != u'\\' && code != u'"')
+            *out << static_cast<char>(code);
+        else
+            *out << "\\x" << std::setw(4) << std::setfill('0') << static_cast<unsigned>(code);
+    }
+    *out << std::dec << '"';
+}
+
+static void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << '"' << std::hex << std::uppercase;
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7F && code != '\\' && code != '"')
+            *out << static_cast<char>(code);
+        else
+            *out << "\\x" << std::setw(2) << std::setfill('0') << static_cast<unsigned>(code);
+    }
+    *out << std::dec << '"';
+}
+
+namespace forms {
+namespace {
+
+using namespace std::literals;
+using testing::TempTree;
+
+QByteArray toBytes(std::string_view raw)
+{
+    return QByteArray(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+QString toUnits(std::u16string_view units)
+{
+    return QStringView(units.data(), static_cast<qsizetype>(units.size())).toString();
+}
+
+std::optional<RuntimeError> runtimeErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RuntimeError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+/** Root reads anything; a test of a refusal can only run where permissions hold. */
+bool permissionsHold(const QString& path)
+{
+    const int fd = ::open(encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
+/** The descriptor the next open gets; unchanged after a failed open unless that open leaked one. */
+int lowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return fd;
+}
+
+void makeSymlink(const QString& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(encodeName(target).constData(), encodeName(link).constData()), 0) << link.toStdString();
+}
+
+void makeFifo(const QString& path)
+{
+    ASSERT_EQ(::mkfifo(encodeName(path).constData(), 0600), 0) << path.toStdString();
+}
+
+void makeUnreadable(const QString& path)
+{
+    ASSERT_EQ(::chmod(encodeName(path).constData(), 0), 0) << path.toStdString();
+}
+
+// --- decodeName and encodeName ------------------------------------------------------------------
+
+struct CodecCase {
+    const char* name;
+    std::string_view bytes;
+    std::u16string_view units;
+};
+
+class NameCodecTest : public ::testing::TestWithParam<CodecCase> { };
+
+TEST_P(NameCodecTest, DecodesAndEncodesBack)
+{
+    const CodecCase& row = GetParam();
+    EXPECT_EQ(decodeName(toBytes(row.bytes)), toUnits(row.units));
+    EXPECT_EQ(encodeName(toUnits(row.units)), toBytes(row.bytes));
+}
+
+const CodecCase kCodecCases[] = {
+    { "Ascii", "plain.txt"sv, u"plain.txt"sv },
+    { "NulByte", "a\0b"sv, u"a\0b"sv },
+    { "TwoBytes", "\xC4\x8D"sv, u"\u010D"sv },
+    { "ThreeBytes", "\xE2\x82\xAC"sv, u"\u20AC"sv },
+    { "FourBytes", "\xF0\x9F\x98\x80"sv, u"\U0001F600"sv },
+    { "PairEndingInEscapeRange", "\xF0\x90\x82\x80"sv, u"\U00010080"sv },
+    { "HighestCodePoint", "\xF4\x8F\xBF\xBF"sv, u"\U0010FFFF"sv },
+    { "LastBeforeSurrogates", "\xED\x9F\xBF"sv, u"\uD7FF"sv },
+    { "FirstAfterSurrogates", "\xEE\x80\x80"sv, u"\uE000"sv },
+    { "LeadingByteOrderMarkKept", "\xEF\xBB\xBF"
+                                  "a"sv,
+        u"\uFEFFa"sv },
+    { "Windows1250", "\x9A"
+                     "al\xE1"
+                     "t"sv,
+        u"\xDC9A"
+        u"al\xDCE1"
+        u"t"sv },
+    { "LoneContinuation", "\x80"sv, u"\xDC80"sv },
+    { "HighestByte", "\xFF"sv, u"\xDCFF"sv },
+    { "OverlongTwoBytes", "\xC0\xAF"sv, u"\xDCC0\xDCAF"sv },
+    { "OverlongThreeBytes", "\xE0\x80\xAF"sv, u"\xDCE0\xDC80\xDCAF"sv },
+    { "OverlongFourBytes", "\xF0\x8F\xBF\xBF"sv, u"\xDCF0\xDC8F\xDCBF\xDCBF"sv },
+    { "EncodedSurrogate", "\xED\xA0\x80"sv, u"\xDCED\xDCA0\xDC80"sv },
+    { "BeyondHighestCodePoint", "\xF4\x90\x80\x80"sv, u"\xDCF4\xDC90\xDC80\xDC80"sv },
+    { "LeadByteF5", "\xF5\x80\x80\x80"sv, u"\xDCF5\xDC80\xDC80\xDC80"sv },
+    { "TruncatedAtEnd", "a\xE2\x82"sv, u"a\xDCE2\xDC82"sv },
+    { "TruncatedBeforeAscii", "\xE2\x82"
+                              "b"sv,
+        u"\xDCE2\xDC82"
+        u"b"sv },
+    { "TruncatedBeforeValidSequence", "\xE2\x82\xC4\x8D"sv, u"\xDCE2\xDC82\u010D"sv },
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, NameCodecTest, ::testing::ValuesIn(kCodecCases),
+    [](const ::testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
+TEST(EncodeName, GivesReplacementForSurrogatesDecodeNeverMakes)
+{
+    const struct {
+        const char* name;
+        std::u16string_view units;
+        std::string_view bytes;
+    } rows[] = {
+        { "lone high surrogate", u"\xD800x"sv, "\xEF\xBF\xBDx"sv },
+        { "high surrogate at end", u"x\xDBFF"sv, "x\xEF\xBF\xBD"sv },
+        { "low surrogate below escapes", u"\xDC7F"sv, "\xEF\xBF\xBD"sv },
+        { "low surrogate above escapes", u"\xDD00"sv, "\xEF\xBF\xBD"sv },
+        { "pair in reverse order", u"\xDC00\xD800"sv, "\xEF\xBF\xBD\xEF\xBF\xBD"sv },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(encodeName(toUnits(row.units)), toBytes(row.bytes));
+    }
+}
+
+/** The UTF-8 bit pattern of value in length bytes, whether or not that is valid UTF-8. */
+std::string utf8Pattern(char32_t value, int length)
+{
+    static constexpr unsigned char kLeads[] = { 0, 0, 0xC0, 0xE0, 0xF0 };
+    std::string bytes(static_cast<size_t>(length), '\0');
+    for (int index = length - 1; index > 0; --index) {
+        bytes[static_cast<size_t>(index)] = static_cast<char>(0x80 | (value & 0x3F));
+        value >>= 6;
+    }
+    bytes[0] = static_cast<char>(length == 1 ? value : kLeads[length] | value);
+    return bytes;
+}
+
+/** Bytes that are mostly near-UTF-8: overlong forms, surrogates, too high values, cut sequences, stray bytes. */
+QByteArray randomNameBytes(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> pieces(0, 24);
+    std::uniform_int_distribution<int> kind(0, 7);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> length(2, 4);
+    std::string bytes;
+    for (int count = pieces(random); count > 0; --count) {
+        const int chosen = kind(random);
+        if (chosen < 2) {
+            bytes += static_cast<char>(anyByte(random) & 0x7F);
+        } else if (chosen < 4) {
+            bytes += static_cast<char>(anyByte(random));
+        } else {
+            const int bytesLong = length(random);
+            const int valueBits = 1 + 5 * bytesLong;
+            std::string sequence = utf8Pattern(
+                std::uniform_int_distribution<char32_t>(0, (char32_t { 1 } << valueBits) - 1)(random), bytesLong);
+            if (chosen == 7)
+                sequence.resize(static_cast<size_t>(std::uniform_int_distribution<int>(1, bytesLong - 1)(random)));
+            bytes += sequence;
+        }
+    }
+    return toBytes(bytes);
+}
+
+/** Whether name holds a byte escape, that is a low surrogate of the escape range with no high surrogate before it. */
+bool hasByteEscape(const QString& name)
+{
+    for (qsizetype index = 0; index < name.size(); ++index) {
+        const char16_t unit = name.at(index).unicode();
+        const bool paired = index > 0 && name.at(index - 1).isHighSurrogate();
+        if (unit >= 0xDC80 && unit <= 0xDCFF && !paired)
+            return true;
+    }
+    return false;
+}
+
+TEST(NameCodec, RoundTripsRandomBytesAndAgreesWithStrictDecoder)
+{
+    std::mt19937 random(20240611);
+    int validCount = 0;
+    int invalidCount = 0;
+    for (int sample = 0; sample < 5000; ++sample) {
+        const QByteArray bytes = randomNameBytes(random);
+        const QString name = decodeName(bytes);
+        ASSERT_EQ(encodeName(name), bytes) << "sample " << sample;
+
+        QStringDecoder strict(
+            QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        const QString reference = strict.decode(bytes);
+        if (strict.hasError()) {
+            ++invalidCount;
+            EXPECT_TRUE(hasByteEscape(name)) << "sample " << sample;
+        } else {
+            ++validCount;
+            EXPECT_EQ(name, reference) << "sample " << sample;
+        }
+    }
+    // The generator must have reached both sides for the comparison to mean anything.
+    EXPECT_GT(validCount, 500);
+    EXPECT_GT(invalidCount, 500);
+}
+
+TEST(NameCodec, ValidUtf8DecodesAsQtDoes)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> length(0, 20);
+    std::uniform_int_distribution<int> plane(0, 2);
+    std::uniform_int_distribution<char32_t> ascii(0, 0x7F);
+    std::uniform_int_distribution<char32_t> basic(0x80, 0xFFFF);
+    std::uniform_int_distribution<char32_t> supplementary(0x10000, 0x10FFFF);
+    for (int sample = 0; sample < 2000; ++sample) {
+        std::u32string codePoints;
+        for (int count = length(random); count > 0; --count) {
+            const int chosen = plane(random);
+            char32_t codePoint = chosen == 0 ? ascii(random) : chosen == 1 ? basic(random) : supplementary(random);
+            // fromUtf8 drops a leading byte order mark, which a name must keep.
+            const bool unwanted
+                = (codePoint >= 0xD800 && codePoint <= 0xDFFF) || (codePoints.empty() && codePoint == 0xFEFF);
+            if (!unwanted)
+                codePoints += codePoint;
+        }
+        const QString text = QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size()));
+        const QByteArray bytes = text.toUtf8();
+        EXPECT_EQ(decodeName(bytes), QString::fromUtf8(bytes)) << "sample " << sample;
+        EXPECT_EQ(decodeName(bytes), text) << "sample " << sample;
+        EXPECT_EQ(encodeName(text), bytes) << "sample " << sample;
+    }
+}
+
+// --- names on disk ------------------------------------------------------------------------------
+
+struct DiskNameCase {
+    std::string name;
+    std::string bytes;
+};
+
+std::vector<DiskNameCase> diskNameCases()
+{
+    std::string longest;
+    for (int count = 0; count < 125; ++count)
+        longest += "\xC4\x8D"; // two bytes each
+    longest += "x.txt";
+    return {
+        { "PlainAscii", "notes.txt" },
+        { "SlovakUtf8", "\xC4\x8D"
+                        "ere\xC5\xA1\xC5\x88"
+                        "a.txt" },
+        { "Windows1250", "\x9A"
+                         "al\xE1"
+                         "t.txt" },
+        { "Newline", "first\nsecond.txt" },
+        { "NameMax", longest },
+    };
+}
+
+class DiskNameTest : public ::testing::TestWithParam<DiskNameCase> { };
+
+TEST_P(DiskNameTest, ListsAndOpensByteExactly)
+{
+    const QByteArray raw = toBytes(GetParam().bytes);
+    const QByteArray content = "content of " + raw;
+    TempTree tree;
+    tree.fileWithRawName(raw, content);
+
+    const QStringList listed = listFolder(tree.path(), EntryKind::Files);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.front(), decodeName(raw));
+    EXPECT_EQ(encodeName(listed.front()), raw);
+    OpenFile file(tree.path() + QLatin1Char('/') + listed.front());
+    EXPECT_EQ(file.readAll(), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DiskNameTest, ::testing::ValuesIn(diskNameCases()),
+    [](const ::testing::TestParamInfo<DiskNameCase>& info) { return info.param.name; });
+
+TEST(DiskNames, LongestCaseIsExactlyNameMax)
+{
+    const std::vector<DiskNameCase> cases = diskNameCases();
+    const auto longest = std::find_if(
+        cases.begin(), cases.end(), [](const DiskNameCase& row) { return row.name == "NameMax"; });
+    ASSERT_NE(longest, cases.end());
+    EXPECT_EQ(longest->bytes.size(), static_cast<size_t>(NAME_MAX));
+}
+
+// --- errno to error numbers ---------------------------------------------------------------------
+
+struct ErrnoCase {
+    const char* name;
+    int error;
+    bool inTree; ///< path is relative to a tree holding docs/file.txt
+    const char* path;
+    int expected;
+};
+
+class ErrnoNumberTest : public ::testing::TestWithParam<ErrnoCase> { };
+
+TEST_P(ErrnoNumberTest, MapsToRuntimeNumber)
+{
+    const ErrnoCase& row = GetParam();
+    TempTree tree;
+    tree.file(QStringLiteral("docs/file.txt"));
+    const QString path = row.inTree ? tree.path() + QLatin1Char('/') + QString::fromUtf8(row.path)
+                                    : QString::fromUtf8(row.path);
+
+    EXPECT_EQ(errorNumberForErrno(row.error, path), row.expected);
+    const std::optional<RuntimeError> raised = runtimeErrorOf([&] { raiseForErrno(row.error, path); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->number(), row.expected);
+    EXPECT_EQ(raised->detail(), path);
+}
+
+const ErrnoCase kErrnoCases[] = {
+    { "MissingFileFolderExists", ENOENT, true, "docs/missing.txt", FileNotFound },
+    { "MissingFileFolderMissing", ENOENT, true, "nofolder/missing.txt", PathNotFound },
+    { "MissingFileFolderIsAFile", ENOENT, true, "docs/file.txt/missing.txt", PathNotFound },
+    { "MissingFileAtRoot", ENOENT, false, "/orbalux-missing.txt", FileNotFound },
+    { "MissingFileBareName", ENOENT, false, "orbalux-missing.txt", FileNotFound },
+    { "NotAFolder", ENOTDIR, true, "docs/file.txt/x", PathNotFound },
+    { "AccessDenied", EACCES, true, "docs/file.txt", PermissionDenied },
+    { "NotPermitted", EPERM, true, "docs/file.txt", PermissionDenied },
+    { "NoMedium", ENOMEDIUM, true, "docs/file.txt", DeviceUnavailable },
+    { "NoSuchDevice", ENXIO, true, "docs/file.txt", DeviceUnavailable },
+    { "NoDevice", ENODEV, true, "docs/file.txt", DeviceUnavailable },
+    { "InputOutput", EIO, true, "docs/file.txt", DeviceUnavailable },
+    { "OutOfMemory", ENOMEM, true, "docs/file.txt", OutOfMemory },
+    { "IsAFolder", EISDIR, true, "docs", PathFileAccessError },
+    { "NameTooLong", ENAMETOOLONG, true, "docs/file.txt", PathFileAccessError },
+    { "TooManyLinks", ELOOP, true, "docs/file.txt", PathFileAccessError },
+    { "TooManyOpenFiles", EMFILE, true, "docs/file.txt", PathFileAccessError },
+};
+
+INSTANTIATE_TEST_SUITE_P(Errno, ErrnoNumberTest, ::testing::ValuesIn(kErrnoCases),
+    [](const ::testing::TestParamInfo<ErrnoCase>& info) { return std::string(info.param.name); });
+
+// --- OpenFile and listFolder refusals -----------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    QString (*makePath)(TempTree& tree);
+    int expected;
+    bool needsPermissions = false;
+};
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {
+protected:
+    /** The row's path, or nothing when the row cannot run here. */
+    std::optional<QString> preparePath()
+    {
+        const QString path = GetParam().makePath(m_tree);
+        if (GetParam().needsPermissions && !permissionsHold(path))
+            return std::nullopt;
+        return path;
+    }
+
+    static void expectRefusal(const std::optional<RuntimeError>& error, const QString& path, int expected)
+    {
+        ASSERT_TRUE(error.has_value()) << "no error for " << path.toStdString();
+        EXPECT_EQ(error->number(), expected);
+        EXPECT_EQ(error->detail(), path);
+    }
+
+private:
+    TempTree m_tree;
+};
+
+class OpenRefusalTest : public RefusalTest { };
+
+TEST_P(OpenRefusalTest, ThrowsNumberAndClosesWhatItOpened)
+{
+    const std::optional<QString> path = preparePath();
+    if (!path)
+        GTEST_SKIP() << "this process reads files whatever their permissions (root), so no refusal to test";
+    const int freeBefore = lowestFreeDescriptor();
+    // A FIFO row that hangs here means the open blocked waiting for a writer.
+    expectRefusal(runtimeErrorOf([&] { OpenFile file(*path); }), *path, GetParam().expected);
+    EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
+}
+
+const RefusalCase kOpenRefusals[] = {
+    { "MissingFileInFolder", [](TempTree& tree) { return tree.folder(QStringLiteral("docs")) + "/missing.txt"; },
+        FileNotFound },
+    { "MissingFolder", [](TempTree& tree) { return tree.path() + "/nofolder/missing.txt"; }, PathNotFound },
+    { "FileUsedAsFolder", [](TempTree& tree) { return tree.file(QStringLiteral("file.txt"), "x") + "/x"; },
+        PathNotFound },
+    { "DanglingLink",
+        [](TempTree& tree) {
+            const QString link = tree.path() + "/dangling.txt";
+            makeSymlink(tree.path() + "/missing.txt", link);
+            return link;
+        },
+        FileNotFound },
+    { "PermissionDenied",
+        [](TempTree& tree) {
+            const QString path = tree.file(QStringLiteral("secret.txt"), "x");
+            makeUnreadable(path);
+            return path;
+        },
+        PermissionDenied, true },
+    { "Fifo",
+        [](TempTree& tree) {
+            const QString path = tree.path() + "/pipe";
+            makeFifo(path);
+            return path;
+        },
+        PathFileAccessError },
+    { "Folder", [](TempTree& tree) { return tree.folder(QStringLiteral("sub")); }, PathFileAccessError },
+    { "Device", [](TempTree&) { return QStringLiteral("/dev/null"); }, PathFileAccessError },
+    { "NameOverNameMax", [](TempTree& tree) { return tree.path() + '/' + QString(NAME_MAX + 1, u'a'); },
+        PathFileAccessError },
+    // The system would read the path only up to the NUL, which names another file.
+    { "EmbeddedNul",
+        [](TempTree& tree) { return tree.file(QStringLiteral("a.txt"), "x") + QChar(u'\0') + "b"; },
+        PathFileAccessError },
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenRefusalTest, ::testing::ValuesIn(kOpenRefusals),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+class ListRefusalTest : public RefusalTest { };
+
+TEST_P(ListRefusalTest, ThrowsNumber)
+{
+    const std::optional<QString> path = preparePath();
+    if (!path)
+        GTEST_SKIP() << "this process reads folders whatever their permissions (root), so no refusal to test";
+    expectRefusal(
+        runtimeErrorOf([&] { listFolder(*path, EntryKind::Files); }), *path, GetParam().expected);
+}
+
+const RefusalCase kListRefusals[] = {
+    // Unlike a missing file, a missing folder is 76 even when its parent exists.
+    { "MissingFolderInFolder", [](TempTree& tree) { return tree.path() + "/missing"; }, PathNotFound },
+    { "MissingParent", [](TempTree& tree) { return tree.path() + "/nofolder/missing"; }, PathNotFound },
+    { "File", [](TempTree& tree) { return tree.file(QStringLiteral("file.txt"), "x"); }, PathNotFound },
+    { "UnreadableFolder",
+        [](TempTree& tree) {
+            const QString path = tree.folder(QStringLiteral("locked"));
+            makeUnreadable(path);
+            return path;
+        },
+        PermissionDenied, true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, ListRefusalTest, ::testing::ValuesIn(kListRefusals),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// --- listFolder ---------------------------------------------------------------------------------
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+TEST(ListFolder, SeparatesFilesFromFoldersFollowingLinks)
+{
+    TempTree tree;
+    tree.file(QStringLiteral("a.txt"), "a");
+    tree.file(QStringLiteral("b.bin"), "b");
+    tree.folder(QStringLiteral("sub1"));
+    tree.file(QStringLiteral("sub2/inner.txt"), "inner");
+    makeSymlink(QStringLiteral("a.txt"), tree.path() + "/file_link");
+    makeSymlink(QStringLiteral("file_link"), tree.path() + "/link_to_link");
+    makeSymlink(QStringLiteral("sub1"), tree.path() + "/folder_link");
+    makeSymlink(QStringLiteral("missing"), tree.path() + "/dangling");
+    makeFifo(tree.path() + "/pipe");
+    makeSymlink(QStringLiteral("pipe"), tree.path() + "/pipe_link");
+
+    EXPECT_EQ(sorted(listFolder(tree.path(), EntryKind::Files)),
+        (QStringList { "a.txt", "b.bin", "file_link", "link_to_link" }));
+    EXPECT_EQ(sorted(listFolder(tree.path(), EntryKind::Folders)), (QStringList { "folder_link", "sub1", "sub2" }));
+}
+
+TEST(ListFolder, EmptyFolderHasNoEntries)
+{
+    TempTree tree;
+    EXPECT_TRUE(listFolder(tree.path(), EntryKind::Files).isEmpty());
+    EXPECT_TRUE(listFolder(tree.path(), EntryKind::Folders).isEmpty());
+}
+
+TEST(IsFolder, FollowsLinksAndRejectsTheRest)
+{
+    TempTree tree;
+    const QString folder = tree.folder(QStringLiteral("sub"));
+    const QString file = tree.file(QStringLiteral("a.txt"), "a");
+    makeSymlink(folder, tree.path() + "/link");
+    EXPECT_TRUE(isFolder(folder));
+    EXPECT_TRUE(isFolder(tree.path() + "/link"));
+    EXPECT_FALSE(isFolder(file));
+    EXPECT_FALSE(isFolder(tree.path() + "/missing"));
+    EXPECT_FALSE(isFolder(folder + QChar(u'\0') + "x"));
+}
+
+// --- OpenFile -----------------------------------------------------------------------------------
+
+QByteArray patternBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype index = 0; index < size; ++index)
+        bytes[index] = static_cast<char>((index * 7 + index / 251) & 0xFF);
+    return bytes;
+}
+
+struct ReadCase {
+    const char* name;
+    qsizetype size;
+    qint64 maxBytes;
+};
+
+class ReadAllTest : public ::testing::TestWithParam<ReadCase> { };
+
+TEST_P(ReadAllTest, ReadsUpToTheCap)
+{
+    const ReadCase& row = GetParam();
+    const QByteArray content = patternBytes(row.size);
+    TempTree tree;
+    OpenFile file(tree.file(QStringLiteral("data.bin"), content));
+    EXPECT_EQ(file.size(), row.size);
+    const QByteArray expected = row.maxBytes < 0 ? content : content.left(row.maxBytes);
+    EXPECT_EQ(file.readAll(row.maxBytes), expected);
+}
+
+// 300001 bytes span several reads and end inside one.
+const ReadCase kReadCases[] = {
+    { "EmptyFile", 0, -1 },
+    { "SmallWhole", 10, -1 },
+    { "SmallCapZero", 10, 0 },
+    { "SmallCapped", 10, 4 },
+    { "SmallCapAtSize", 10, 10 },
+    { "SmallCapBeyondSize", 10, 100 },
+    { "LargeWhole", 300001, -1 },
+    { "LargeCapped", 300001, 100000 },
+    { "LargeCapAtSize", 300001, 300001 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadAllTest, ::testing::ValuesIn(kReadCases),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(OpenFile, ReadAllReadsTheFileAsItIsNow)
+{
+    const struct {
+        const char* name;
+        qsizetype newSize;
+    } rows[] = { { "grown past the size at open", 200000 }, { "shrunk", 3 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempTree tree;
+        const QString path = tree.file(QStringLiteral("data.bin"), patternBytes(1000));
+        OpenFile file(path);
+        const QByteArray now = patternBytes(row.newSize);
+        tree.file(QStringLiteral("data.bin"), now);
+        EXPECT_EQ(file.readAll(), now);
+        EXPECT_EQ(file.readAll(), now) << "a second read starts at the beginning again";
+    }
+}
+
+TEST(OpenFile, DescriptorBlocksForReadsClosesOnExecAndClosesWithTheObject)
+{
+    TempTree tree;
+    const QString path = tree.file(QStringLiteral("a.txt"), "a");
+    int fd = -1;
+    {
+        OpenFile file(path);
+        fd = file.descriptor();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    }
+    errno = 0;
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+}
+
+} // namespace
+} // namespace forms

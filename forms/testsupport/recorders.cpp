@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "recorders.h"
 
-namespace forms::testing {
+namespace forms::fixtures {
 
 RecordingMsgBox::RecordingMsgBox()
 {
@@ -27,4 +27,4 @@ RecordingEnd::~RecordingEnd()
     resetEnded();
 }
 
-} // namespace forms::testing
+} // namespace forms::fixtures

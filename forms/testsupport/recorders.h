@@ -9,7 +9,7 @@
 #include "runtime/events.h"
 #include "timers/clock.h"
 
-namespace forms::testing {
+namespace forms::fixtures {
 
 /** Records every message box and answers at once; onShow runs while the "box is open". */
 class RecordingMsgBox {
@@ -44,4 +44,4 @@ public:
     ScopedManualClock& operator=(const ScopedManualClock&) = delete;
 };
 
-} // namespace forms::testing
+} // namespace forms::fixtures

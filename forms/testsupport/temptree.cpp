@@ -11,7 +11,7 @@
 
 #include "files/names.h"
 
-namespace forms::testing {
+namespace forms::fixtures {
 
 namespace {
 
@@ -56,4 +56,4 @@ QString TempTree::folder(const QString& relative)
     return full;
 }
 
-} // namespace forms::testing
+} // namespace forms::fixtures

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace forms::testing {
+namespace forms::fixtures {
 
 /** A temporary folder that tests build file trees in; removed with the object. */
 class TempTree {
@@ -25,4 +25,4 @@ private:
     QTemporaryDir m_dir;
 };
 
-} // namespace forms::testing
+} // namespace forms::fixtures

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include "controls/control.h"
 #include "controls/picture.h"
 
 namespace forms {

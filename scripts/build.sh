@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs what the build needs, configures and builds.
+# Usage: scripts/build.sh [--sanitize]   (the sanitizer build goes to build-sanitize/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=build
+cmake_args=()
+if [ "${1:-}" = "--sanitize" ]; then
+    build_dir=build-sanitize
+    cmake_args+=(-DORBALUX_SANITIZE=ON)
+fi
+
+scripts/install-deps.sh
+cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
+cmake --build "$build_dir"

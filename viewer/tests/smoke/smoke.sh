@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Starts the real viewer under Xvfb and checks from outside what a user sees:
+# the splash centred with its artwork, no main window before 2.4 s, then the
+# main window centred and the splash gone.
+# Usage: smoke.sh PROGRAM_FOLDER SPLASH_ARTWORK ARTIFACT_FOLDER
+set -euo pipefail
+
+PROGRAM_DIR=$1
+ARTWORK=$2
+ARTIFACTS=$3
+WORK=$(mktemp -d)
+mkdir -p "$ARTIFACTS"
+. "$(dirname "$0")/lib.sh"
+trap 'stop_everything; rm -rf "$WORK"' EXIT
+
+start_x_server
+isolate_settings
+
+screen_w=1280 screen_h=1024
+splash_x=$(((screen_w - 300) / 2)) splash_y=$(((screen_h - 300) / 2))
+main_x=$(((screen_w - 640) / 2)) main_y=$(((screen_h - 480) / 2))
+
+started=$(now_ms)
+"$PROGRAM_DIR/viewer" >"$ARTIFACTS/viewer.log" 2>&1 &
+PROGRAM_PID=$!
+
+wait_for_window "^$splash_x $splash_y 300 300 " 10000 || fail "no 300 x 300 splash at ($splash_x, $splash_y)"
+echo "splash shown after $(($(now_ms) - started)) ms"
+
+# The artwork, compared pixel by pixel; the "Loading..." box is masked, as it
+# may already show.
+import -window root "$WORK/splash-screen.png"
+convert "$WORK/splash-screen.png" -crop "300x300+$splash_x+$splash_y" +repage \
+    -fill black -draw "rectangle 208,104 288,120" "$WORK/splash-seen.png"
+convert "$ARTWORK" -fill black -draw "rectangle 208,104 288,120" "$WORK/splash-expected.png"
+difference=$(pixel_difference "$WORK/splash-seen.png" "$WORK/splash-expected.png")
+cp "$WORK/splash-seen.png" "$ARTIFACTS/splash.png"
+[ "$difference" = "0" ] || fail "the splash shows other pixels than its artwork ($difference differ)"
+
+while [ "$(now_ms)" -lt $((started + 2400)) ]; do
+    if visible_windows | grep -q "Pelkar Orbalux 3.0"; then
+        fail "main window already shown $(($(now_ms) - started)) ms after the start"
+    fi
+    sleep 0.05
+done
+
+wait_for_window "^$main_x $main_y 640 480 Pelkar Orbalux 3.0$" 15000 ||
+    fail "no 640 x 480 window \"Pelkar Orbalux 3.0\" at ($main_x, $main_y)"
+echo "main window shown after $(($(now_ms) - started)) ms"
+wait_for_window_gone() {
+    local deadline=$(($(now_ms) + 3000))
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        visible_windows | grep -q " 300 300 " || return 0
+        sleep 0.05
+    done
+    return 1
+}
+wait_for_window_gone || fail "the splash is still shown after the main window appeared"
+import -window root "$ARTIFACTS/main-window.png"
+
+echo "smoke test passed"
