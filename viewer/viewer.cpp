@@ -9,6 +9,9 @@ Viewer::Viewer()
 {
 }
 
-void Viewer::start() { uvod.Show(); }
+void Viewer::start()
+{
+    uvod.Show();
+}
 
 } // namespace viewer

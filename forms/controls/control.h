@@ -17,8 +17,7 @@ enum MousePointer : int { vbDefault = 0, vbHourglass = 11 };
  * MouseDown and MouseUp come for any button; MouseMove has tracking on.
  * Base is the Qt widget the control is drawn by.
  */
-template <class Base>
-class Control : public Base {
+template <class Base> class Control : public Base {
 public:
     explicit Control(QWidget* parent)
         : Base(parent)
@@ -56,8 +55,8 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const bool click = event->button() == Qt::LeftButton && m_leftPressed
-            && this->rect().contains(event->position().toPoint());
+        const bool click
+            = event->button() == Qt::LeftButton && m_leftPressed && this->rect().contains(event->position().toPoint());
         if (event->button() == Qt::LeftButton)
             m_leftPressed = false;
         Base::mouseReleaseEvent(event);

@@ -83,6 +83,9 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     return showRealBox(call);
 }
 
-void setMsgBoxSeam(std::function<int(const MsgBoxCall&)> function) { seam() = std::move(function); }
+void setMsgBoxSeam(std::function<int(const MsgBoxCall&)> function)
+{
+    seam() = std::move(function);
+}
 
 } // namespace forms

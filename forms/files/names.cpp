@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/names.h"
 
+#include <array>
 #include <cstdint>
 
 namespace forms {
@@ -63,11 +64,22 @@ int validSequenceLength(const QByteArray& bytes, qsizetype index)
 
 char32_t decodeSequence(const QByteArray& bytes, qsizetype index, int length)
 {
-    static constexpr std::uint8_t kLeadMask[] = { 0, 0, 0x1F, 0x0F, 0x07 };
-    char32_t codePoint = byteAt(bytes, index) & kLeadMask[length];
+    static constexpr std::array<std::uint8_t, 5> kLeadMask = { 0, 0, 0x1F, 0x0F, 0x07 };
+    char32_t codePoint = byteAt(bytes, index) & kLeadMask.at(static_cast<size_t>(length));
     for (int offset = 1; offset < length; ++offset)
         codePoint = (codePoint << 6) | (byteAt(bytes, index + offset) & 0x3Fu);
     return codePoint;
+}
+
+// Written out by hand: the UTF-32 converters drop a leading U+FEFF, which a name must keep.
+void appendUtf16(QString& out, char32_t codePoint)
+{
+    if (QChar::requiresSurrogates(codePoint)) {
+        out += QChar(QChar::highSurrogate(codePoint));
+        out += QChar(QChar::lowSurrogate(codePoint));
+    } else {
+        out += QChar(static_cast<char16_t>(codePoint));
+    }
 }
 
 void appendUtf8(QByteArray& out, char32_t codePoint)
@@ -108,8 +120,7 @@ QString decodeName(const QByteArray& bytes)
             ++index;
             continue;
         }
-        const char32_t codePoint = decodeSequence(bytes, index, length);
-        name += QString::fromUcs4(&codePoint, 1);
+        appendUtf16(name, decodeSequence(bytes, index, length));
         index += length;
     }
     return name;

@@ -19,7 +19,7 @@ namespace forms {
 
 namespace {
 
-constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kReadChunk = qint64 { 64 } * 1024;
 
 /**
  * The bytes handed to the system for path. A NUL would silently cut the path
@@ -178,9 +178,16 @@ bool isFolder(const QString& path)
 OpenFile::OpenFile(const QString& path)
     : m_path(path)
 {
-    const int fd = openNonBlocking(systemPath(path));
-    if (fd < 0)
-        raiseForErrno(errno, path);
+    const QByteArray bytes = systemPath(path);
+    const int fd = openNonBlocking(bytes);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket or a device without medium fails to open at all; it is still no regular file.
+        struct stat info { };
+        if (::stat(bytes.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+            throw RuntimeError(PathFileAccessError, path);
+        raiseForErrno(error, path);
+    }
     struct stat info { };
     if (::fstat(fd, &info) != 0)
         closeAndRaise(fd, errno, path);

@@ -35,7 +35,10 @@ QString Path()
     return withoutFinalSeparator(QCoreApplication::applicationDirPath());
 }
 
-void setPath(const QString& path) { pathOverride() = withoutFinalSeparator(path); }
+void setPath(const QString& path)
+{
+    pathOverride() = withoutFinalSeparator(path);
+}
 
 QString Title()
 {
@@ -44,6 +47,9 @@ QString Title()
     return QCoreApplication::applicationName();
 }
 
-void setTitle(const QString& text) { title() = text; }
+void setTitle(const QString& text)
+{
+    title() = text;
+}
 
 } // namespace forms::App

@@ -78,10 +78,19 @@ void End()
         closeEverything();
 }
 
-bool hasEnded() { return ended(); }
+bool hasEnded()
+{
+    return ended();
+}
 
-void setEndHook(std::function<void()> hook) { endHook() = std::move(hook); }
+void setEndHook(std::function<void()> hook)
+{
+    endHook() = std::move(hook);
+}
 
-void resetEnded() { ended() = false; }
+void resetEnded()
+{
+    ended() = false;
+}
 
 } // namespace forms

@@ -39,6 +39,9 @@ QFont mapFont(const QString& family, double pointSize, bool bold, bool italic)
     return font;
 }
 
-QFont defaultFont() { return mapFont(QStringLiteral("MS Sans Serif"), 8.25); }
+QFont defaultFont()
+{
+    return mapFont(QStringLiteral("MS Sans Serif"), 8.25);
+}
 
 } // namespace forms

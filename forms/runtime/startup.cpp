@@ -27,7 +27,7 @@ void appendChromiumFlag(const char* flag)
 
 } // namespace
 
-void prepareProcess()
+void chooseStartupEnvironment()
 {
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -36,6 +36,11 @@ void prepareProcess()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void prepareProcess()
+{
+    chooseStartupEnvironment();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -16,6 +16,9 @@ namespace forms {
  */
 void prepareProcess();
 
+/** The environment part of prepareProcess(): sandbox and platform choice only. */
+void chooseStartupEnvironment();
+
 /** Applies the runtime's defaults to a new application: default font, title. */
 void prepareApplication(QApplication& app, const QString& title);
 

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iomanip>
 #include <optional>
@@ -12,6 +17,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,11 +64,19 @@ namespace forms {
 namespace {
 
 using namespace std::literals;
-using testing::TempTree;
+using fixtures::TempTree;
+
+/** Names a parameterised row after its name field. */
+struct RowName {
+    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& param) const
+    {
+        return std::string(param.param.name);
+    }
+};
 
 QByteArray toBytes(std::string_view raw)
 {
-    return QByteArray(raw.data(), static_cast<qsizetype>(raw.size()));
+    return { raw.data(), static_cast<qsizetype>(raw.size()) };
 }
 
 QString toUnits(std::u16string_view units)
@@ -108,6 +122,19 @@ void makeFifo(const QString& path)
     ASSERT_EQ(::mkfifo(encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
 
+/** A listening socket's name in the file system; the socket itself is closed again, the name stays. */
+QString makeSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), std::min<size_t>(bytes.size(), sizeof(address.sun_path) - 1));
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << path.toStdString();
+    ::close(fd);
+    return path;
+}
+
 void makeUnreadable(const QString& path)
 {
     ASSERT_EQ(::chmod(encodeName(path).constData(), 0), 0) << path.toStdString();
@@ -121,6 +148,11 @@ struct CodecCase {
     std::u16string_view units;
 };
 
+void PrintTo(const CodecCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class NameCodecTest : public ::testing::TestWithParam<CodecCase> { };
 
 TEST_P(NameCodecTest, DecodesAndEncodesBack)
@@ -130,7 +162,7 @@ TEST_P(NameCodecTest, DecodesAndEncodesBack)
     EXPECT_EQ(encodeName(toUnits(row.units)), toBytes(row.bytes));
 }
 
-const CodecCase kCodecCases[] = {
+const std::vector<CodecCase> kCodecCases = {
     { "Ascii", "plain.txt"sv, u"plain.txt"sv },
     { "NulByte", "a\0b"sv, u"a\0b"sv },
     { "TwoBytes", "\xC4\x8D"sv, u"\u010D"sv },
@@ -140,12 +172,14 @@ const CodecCase kCodecCases[] = {
     { "HighestCodePoint", "\xF4\x8F\xBF\xBF"sv, u"\U0010FFFF"sv },
     { "LastBeforeSurrogates", "\xED\x9F\xBF"sv, u"\uD7FF"sv },
     { "FirstAfterSurrogates", "\xEE\x80\x80"sv, u"\uE000"sv },
-    { "LeadingByteOrderMarkKept", "\xEF\xBB\xBF"
-                                  "a"sv,
+    { "LeadingByteOrderMarkKept",
+        "\xEF\xBB\xBF"
+        "a"sv,
         u"\uFEFFa"sv },
-    { "Windows1250", "\x9A"
-                     "al\xE1"
-                     "t"sv,
+    { "Windows1250",
+        "\x9A"
+        "al\xE1"
+        "t"sv,
         u"\xDC9A"
         u"al\xDCE1"
         u"t"sv },
@@ -158,23 +192,24 @@ const CodecCase kCodecCases[] = {
     { "BeyondHighestCodePoint", "\xF4\x90\x80\x80"sv, u"\xDCF4\xDC90\xDC80\xDC80"sv },
     { "LeadByteF5", "\xF5\x80\x80\x80"sv, u"\xDCF5\xDC80\xDC80\xDC80"sv },
     { "TruncatedAtEnd", "a\xE2\x82"sv, u"a\xDCE2\xDC82"sv },
-    { "TruncatedBeforeAscii", "\xE2\x82"
-                              "b"sv,
+    { "TruncatedBeforeAscii",
+        "\xE2\x82"
+        "b"sv,
         u"\xDCE2\xDC82"
         u"b"sv },
     { "TruncatedBeforeValidSequence", "\xE2\x82\xC4\x8D"sv, u"\xDCE2\xDC82\u010D"sv },
 };
 
-INSTANTIATE_TEST_SUITE_P(Names, NameCodecTest, ::testing::ValuesIn(kCodecCases),
-    [](const ::testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, NameCodecTest, ::testing::ValuesIn(kCodecCases), RowName());
 
 TEST(EncodeName, GivesReplacementForSurrogatesDecodeNeverMakes)
 {
-    const struct {
+    struct Row {
         const char* name;
         std::u16string_view units;
         std::string_view bytes;
-    } rows[] = {
+    };
+    const std::vector<Row> rows = {
         { "lone high surrogate", u"\xD800x"sv, "\xEF\xBF\xBDx"sv },
         { "high surrogate at end", u"x\xDBFF"sv, "x\xEF\xBF\xBD"sv },
         { "low surrogate below escapes", u"\xDC7F"sv, "\xEF\xBF\xBD"sv },
@@ -190,13 +225,13 @@ TEST(EncodeName, GivesReplacementForSurrogatesDecodeNeverMakes)
 /** The UTF-8 bit pattern of value in length bytes, whether or not that is valid UTF-8. */
 std::string utf8Pattern(char32_t value, int length)
 {
-    static constexpr unsigned char kLeads[] = { 0, 0, 0xC0, 0xE0, 0xF0 };
+    static constexpr std::array<unsigned char, 5> kLeads = { 0, 0, 0xC0, 0xE0, 0xF0 };
     std::string bytes(static_cast<size_t>(length), '\0');
     for (int index = length - 1; index > 0; --index) {
         bytes[static_cast<size_t>(index)] = static_cast<char>(0x80 | (value & 0x3F));
         value >>= 6;
     }
-    bytes[0] = static_cast<char>(length == 1 ? value : kLeads[length] | value);
+    bytes[0] = static_cast<char>(length == 1 ? value : kLeads.at(static_cast<size_t>(length)) | value);
     return bytes;
 }
 
@@ -217,8 +252,8 @@ QByteArray randomNameBytes(std::mt19937& random)
         } else {
             const int bytesLong = length(random);
             const int valueBits = 1 + 5 * bytesLong;
-            std::string sequence = utf8Pattern(
-                std::uniform_int_distribution<char32_t>(0, (char32_t { 1 } << valueBits) - 1)(random), bytesLong);
+            const auto value = std::uniform_int_distribution<std::uint32_t>(0, (1u << valueBits) - 1)(random);
+            std::string sequence = utf8Pattern(static_cast<char32_t>(value), bytesLong);
             if (chosen == 7)
                 sequence.resize(static_cast<size_t>(std::uniform_int_distribution<int>(1, bytesLong - 1)(random)));
             bytes += sequence;
@@ -270,14 +305,16 @@ TEST(NameCodec, ValidUtf8DecodesAsQtDoes)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> length(0, 20);
     std::uniform_int_distribution<int> plane(0, 2);
-    std::uniform_int_distribution<char32_t> ascii(0, 0x7F);
-    std::uniform_int_distribution<char32_t> basic(0x80, 0xFFFF);
-    std::uniform_int_distribution<char32_t> supplementary(0x10000, 0x10FFFF);
+    std::uniform_int_distribution<std::uint32_t> ascii(0, 0x7F);
+    std::uniform_int_distribution<std::uint32_t> basic(0x80, 0xFFFF);
+    std::uniform_int_distribution<std::uint32_t> supplementary(0x10000, 0x10FFFF);
     for (int sample = 0; sample < 2000; ++sample) {
         std::u32string codePoints;
         for (int count = length(random); count > 0; --count) {
             const int chosen = plane(random);
-            char32_t codePoint = chosen == 0 ? ascii(random) : chosen == 1 ? basic(random) : supplementary(random);
+            const auto codePoint = static_cast<char32_t>(chosen == 0 ? ascii(random)
+                    : chosen == 1                                    ? basic(random)
+                                                                     : supplementary(random));
             // fromUtf8 drops a leading byte order mark, which a name must keep.
             const bool unwanted
                 = (codePoint >= 0xD800 && codePoint <= 0xDFFF) || (codePoints.empty() && codePoint == 0xFEFF);
@@ -299,20 +336,30 @@ struct DiskNameCase {
     std::string bytes;
 };
 
+void PrintTo(const DiskNameCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 std::vector<DiskNameCase> diskNameCases()
 {
+    // Two-byte letters as far as they fit, then ASCII up to exactly NAME_MAX bytes.
+    const std::string suffix = "x.txt";
     std::string longest;
-    for (int count = 0; count < 125; ++count)
-        longest += "\xC4\x8D"; // two bytes each
-    longest += "x.txt";
+    while (longest.size() + 2 + suffix.size() <= NAME_MAX)
+        longest += "\xC4\x8D";
+    longest.append(NAME_MAX - suffix.size() - longest.size(), 'y');
+    longest += suffix;
     return {
         { "PlainAscii", "notes.txt" },
-        { "SlovakUtf8", "\xC4\x8D"
-                        "ere\xC5\xA1\xC5\x88"
-                        "a.txt" },
-        { "Windows1250", "\x9A"
-                         "al\xE1"
-                         "t.txt" },
+        { "SlovakUtf8",
+            "\xC4\x8D"
+            "ere\xC5\xA1\xC5\x88"
+            "a.txt" },
+        { "Windows1250",
+            "\x9A"
+            "al\xE1"
+            "t.txt" },
         { "Newline", "first\nsecond.txt" },
         { "NameMax", longest },
     };
@@ -320,12 +367,27 @@ std::vector<DiskNameCase> diskNameCases()
 
 class DiskNameTest : public ::testing::TestWithParam<DiskNameCase> { };
 
+/** Deletes a file by its raw name: the tree's own clean-up goes through Qt's names and misses one that is not UTF-8. */
+class RawNamedFile {
+public:
+    explicit RawNamedFile(QByteArray path)
+        : m_path(std::move(path))
+    {
+    }
+    ~RawNamedFile() { ::unlink(m_path.constData()); }
+    RawNamedFile(const RawNamedFile&) = delete;
+    RawNamedFile& operator=(const RawNamedFile&) = delete;
+
+private:
+    QByteArray m_path;
+};
+
 TEST_P(DiskNameTest, ListsAndOpensByteExactly)
 {
     const QByteArray raw = toBytes(GetParam().bytes);
     const QByteArray content = "content of " + raw;
     TempTree tree;
-    tree.fileWithRawName(raw, content);
+    const RawNamedFile cleanup(encodeName(tree.fileWithRawName(raw, content)));
 
     const QStringList listed = listFolder(tree.path(), EntryKind::Files);
     ASSERT_EQ(listed.size(), 1);
@@ -335,17 +397,7 @@ TEST_P(DiskNameTest, ListsAndOpensByteExactly)
     EXPECT_EQ(file.readAll(), content);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DiskNameTest, ::testing::ValuesIn(diskNameCases()),
-    [](const ::testing::TestParamInfo<DiskNameCase>& info) { return info.param.name; });
-
-TEST(DiskNames, LongestCaseIsExactlyNameMax)
-{
-    const std::vector<DiskNameCase> cases = diskNameCases();
-    const auto longest = std::find_if(
-        cases.begin(), cases.end(), [](const DiskNameCase& row) { return row.name == "NameMax"; });
-    ASSERT_NE(longest, cases.end());
-    EXPECT_EQ(longest->bytes.size(), static_cast<size_t>(NAME_MAX));
-}
+INSTANTIATE_TEST_SUITE_P(Names, DiskNameTest, ::testing::ValuesIn(diskNameCases()), RowName());
 
 // --- errno to error numbers ---------------------------------------------------------------------
 
@@ -357,6 +409,11 @@ struct ErrnoCase {
     int expected;
 };
 
+void PrintTo(const ErrnoCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ErrnoNumberTest : public ::testing::TestWithParam<ErrnoCase> { };
 
 TEST_P(ErrnoNumberTest, MapsToRuntimeNumber)
@@ -364,8 +421,8 @@ TEST_P(ErrnoNumberTest, MapsToRuntimeNumber)
     const ErrnoCase& row = GetParam();
     TempTree tree;
     tree.file(QStringLiteral("docs/file.txt"));
-    const QString path = row.inTree ? tree.path() + QLatin1Char('/') + QString::fromUtf8(row.path)
-                                    : QString::fromUtf8(row.path);
+    const QString path
+        = row.inTree ? tree.path() + QLatin1Char('/') + QString::fromUtf8(row.path) : QString::fromUtf8(row.path);
 
     EXPECT_EQ(errorNumberForErrno(row.error, path), row.expected);
     const std::optional<RuntimeError> raised = runtimeErrorOf([&] { raiseForErrno(row.error, path); });
@@ -374,7 +431,7 @@ TEST_P(ErrnoNumberTest, MapsToRuntimeNumber)
     EXPECT_EQ(raised->detail(), path);
 }
 
-const ErrnoCase kErrnoCases[] = {
+const std::vector<ErrnoCase> kErrnoCases = {
     { "MissingFileFolderExists", ENOENT, true, "docs/missing.txt", FileNotFound },
     { "MissingFileFolderMissing", ENOENT, true, "nofolder/missing.txt", PathNotFound },
     { "MissingFileFolderIsAFile", ENOENT, true, "docs/file.txt/missing.txt", PathNotFound },
@@ -394,8 +451,7 @@ const ErrnoCase kErrnoCases[] = {
     { "TooManyOpenFiles", EMFILE, true, "docs/file.txt", PathFileAccessError },
 };
 
-INSTANTIATE_TEST_SUITE_P(Errno, ErrnoNumberTest, ::testing::ValuesIn(kErrnoCases),
-    [](const ::testing::TestParamInfo<ErrnoCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errno, ErrnoNumberTest, ::testing::ValuesIn(kErrnoCases), RowName());
 
 // --- OpenFile and listFolder refusals -----------------------------------------------------------
 
@@ -405,6 +461,11 @@ struct RefusalCase {
     int expected;
     bool needsPermissions = false;
 };
+
+void PrintTo(const RefusalCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {
 protected:
@@ -441,7 +502,7 @@ TEST_P(OpenRefusalTest, ThrowsNumberAndClosesWhatItOpened)
     EXPECT_EQ(lowestFreeDescriptor(), freeBefore);
 }
 
-const RefusalCase kOpenRefusals[] = {
+const std::vector<RefusalCase> kOpenRefusals = {
     { "MissingFileInFolder", [](TempTree& tree) { return tree.folder(QStringLiteral("docs")) + "/missing.txt"; },
         FileNotFound },
     { "MissingFolder", [](TempTree& tree) { return tree.path() + "/nofolder/missing.txt"; }, PathNotFound },
@@ -449,37 +510,36 @@ const RefusalCase kOpenRefusals[] = {
         PathNotFound },
     { "DanglingLink",
         [](TempTree& tree) {
-            const QString link = tree.path() + "/dangling.txt";
+            QString link = tree.path() + "/dangling.txt";
             makeSymlink(tree.path() + "/missing.txt", link);
             return link;
         },
         FileNotFound },
     { "PermissionDenied",
         [](TempTree& tree) {
-            const QString path = tree.file(QStringLiteral("secret.txt"), "x");
+            QString path = tree.file(QStringLiteral("secret.txt"), "x");
             makeUnreadable(path);
             return path;
         },
         PermissionDenied, true },
     { "Fifo",
         [](TempTree& tree) {
-            const QString path = tree.path() + "/pipe";
+            QString path = tree.path() + "/pipe";
             makeFifo(path);
             return path;
         },
         PathFileAccessError },
     { "Folder", [](TempTree& tree) { return tree.folder(QStringLiteral("sub")); }, PathFileAccessError },
     { "Device", [](TempTree&) { return QStringLiteral("/dev/null"); }, PathFileAccessError },
+    { "Socket", [](TempTree& tree) { return makeSocket(tree.path() + "/socket"); }, PathFileAccessError },
     { "NameOverNameMax", [](TempTree& tree) { return tree.path() + '/' + QString(NAME_MAX + 1, u'a'); },
         PathFileAccessError },
     // The system would read the path only up to the NUL, which names another file.
-    { "EmbeddedNul",
-        [](TempTree& tree) { return tree.file(QStringLiteral("a.txt"), "x") + QChar(u'\0') + "b"; },
+    { "EmbeddedNul", [](TempTree& tree) { return tree.file(QStringLiteral("a.txt"), "x") + QChar(u'\0') + "b"; },
         PathFileAccessError },
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, OpenRefusalTest, ::testing::ValuesIn(kOpenRefusals),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, OpenRefusalTest, ::testing::ValuesIn(kOpenRefusals), RowName());
 
 class ListRefusalTest : public RefusalTest { };
 
@@ -488,26 +548,24 @@ TEST_P(ListRefusalTest, ThrowsNumber)
     const std::optional<QString> path = preparePath();
     if (!path)
         GTEST_SKIP() << "this process reads folders whatever their permissions (root), so no refusal to test";
-    expectRefusal(
-        runtimeErrorOf([&] { listFolder(*path, EntryKind::Files); }), *path, GetParam().expected);
+    expectRefusal(runtimeErrorOf([&] { listFolder(*path, EntryKind::Files); }), *path, GetParam().expected);
 }
 
-const RefusalCase kListRefusals[] = {
+const std::vector<RefusalCase> kListRefusals = {
     // Unlike a missing file, a missing folder is 76 even when its parent exists.
     { "MissingFolderInFolder", [](TempTree& tree) { return tree.path() + "/missing"; }, PathNotFound },
     { "MissingParent", [](TempTree& tree) { return tree.path() + "/nofolder/missing"; }, PathNotFound },
     { "File", [](TempTree& tree) { return tree.file(QStringLiteral("file.txt"), "x"); }, PathNotFound },
     { "UnreadableFolder",
         [](TempTree& tree) {
-            const QString path = tree.folder(QStringLiteral("locked"));
+            QString path = tree.folder(QStringLiteral("locked"));
             makeUnreadable(path);
             return path;
         },
         PermissionDenied, true },
 };
 
-INSTANTIATE_TEST_SUITE_P(Folders, ListRefusalTest, ::testing::ValuesIn(kListRefusals),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, ListRefusalTest, ::testing::ValuesIn(kListRefusals), RowName());
 
 // --- listFolder ---------------------------------------------------------------------------------
 
@@ -572,6 +630,11 @@ struct ReadCase {
     qint64 maxBytes;
 };
 
+void PrintTo(const ReadCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ReadAllTest : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(ReadAllTest, ReadsUpToTheCap)
@@ -586,7 +649,7 @@ TEST_P(ReadAllTest, ReadsUpToTheCap)
 }
 
 // 300001 bytes span several reads and end inside one.
-const ReadCase kReadCases[] = {
+const std::vector<ReadCase> kReadCases = {
     { "EmptyFile", 0, -1 },
     { "SmallWhole", 10, -1 },
     { "SmallCapZero", 10, 0 },
@@ -598,15 +661,15 @@ const ReadCase kReadCases[] = {
     { "LargeCapAtSize", 300001, 300001 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadAllTest, ::testing::ValuesIn(kReadCases),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, ReadAllTest, ::testing::ValuesIn(kReadCases), RowName());
 
 TEST(OpenFile, ReadAllReadsTheFileAsItIsNow)
 {
-    const struct {
+    struct Row {
         const char* name;
         qsizetype newSize;
-    } rows[] = { { "grown past the size at open", 200000 }, { "shrunk", 3 } };
+    };
+    const std::vector<Row> rows = { { "grown past the size at open", 200000 }, { "shrunk", 3 } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempTree tree;

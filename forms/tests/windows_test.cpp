@@ -49,7 +49,8 @@ TEST_F(Forms, FirstUseLoadsOnceAndShowPlacesTheClientAreaCentred)
     EXPECT_EQ(loads, 1);
     ASSERT_TRUE(form.isLoaded());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(form->geometry(), QRect(screen.x() + (screen.width() - 300) / 2, screen.y() + (screen.height() - 200) / 2, 300, 200));
+    EXPECT_EQ(form->geometry(),
+        QRect(screen.x() + (screen.width() - 300) / 2, screen.y() + (screen.height() - 200) / 2, 300, 200));
     EXPECT_TRUE(form->isVisible());
 }
 

@@ -13,7 +13,10 @@ RecordingMsgBox::RecordingMsgBox()
     });
 }
 
-RecordingMsgBox::~RecordingMsgBox() { setMsgBoxSeam(nullptr); }
+RecordingMsgBox::~RecordingMsgBox()
+{
+    setMsgBoxSeam(nullptr);
+}
 
 RecordingEnd::RecordingEnd()
 {

@@ -2,6 +2,8 @@
 #include "temptree.h"
 
 #include <fcntl.h>
+#include <ftw.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -32,6 +34,18 @@ TempTree::TempTree()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
+}
+
+static int removeEntry(const char* entry, const struct stat*, int, struct FTW*)
+{
+    ::remove(entry);
+    return 0; // go on past anything that cannot be removed
+}
+
+TempTree::~TempTree()
+{
+    // Qt's own removal converts names through UTF-8 and cannot reach the others.
+    ::nftw(encodeName(path()).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString TempTree::file(const QString& relative, const QByteArray& content)

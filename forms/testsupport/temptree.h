@@ -11,6 +11,10 @@ namespace forms::fixtures {
 class TempTree {
 public:
     TempTree();
+    /** Removes the tree byte-exactly, names that are not valid UTF-8 included. */
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
 
     /** The folder, without a final separator. */
     QString path() const { return m_dir.path(); }

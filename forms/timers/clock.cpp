@@ -45,7 +45,10 @@ Clock& Clock::current()
     return installed() ? *installed() : system;
 }
 
-void Clock::install(Clock* clock) { installed() = clock; }
+void Clock::install(Clock* clock)
+{
+    installed() = clock;
+}
 
 void ManualClock::start(Timer& timer, int intervalMs)
 {
@@ -63,8 +66,8 @@ void ManualClock::advance(qint64 ms)
     const qint64 target = m_now + ms;
     for (;;) {
         // Searched afresh each round: a tick may start, stop or destroy timers.
-        auto next = std::min_element(m_armed.begin(), m_armed.end(),
-            [](const Armed& a, const Armed& b) { return a.due < b.due; });
+        auto next = std::min_element(
+            m_armed.begin(), m_armed.end(), [](const Armed& a, const Armed& b) { return a.due < b.due; });
         if (next == m_armed.end() || next->due > target)
             break;
         m_now = std::max(m_now, next->due);

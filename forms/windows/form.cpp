@@ -176,9 +176,8 @@ QRect Form::normalGeometry() const
     case vbStartUpScreen:
     case vbStartUpOwner:
         // Whole pixels towards the top-left, as the classic runtime rounds.
-        geometry.moveTopLeft(
-            QPoint(screen.x() + (screen.width() - m_clientSize.width()) / 2,
-                screen.y() + (screen.height() - m_clientSize.height()) / 2));
+        geometry.moveTopLeft(QPoint(screen.x() + (screen.width() - m_clientSize.width()) / 2,
+            screen.y() + (screen.height() - m_clientSize.height()) / 2));
         break;
     case vbStartUpWindowsDefault:
         geometry.moveTopLeft(screen.topLeft() + QPoint(32, 32));

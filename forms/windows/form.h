@@ -14,7 +14,12 @@ namespace forms {
 /** BorderStyle values of a form. */
 enum BorderStyle : int { vbBSNone = 0, vbFixedSingle = 1, vbSizable = 2, vbFixedDialog = 3 };
 /** StartUpPosition values: where the runtime places a form on its first Show. */
-enum StartUpPosition : int { vbStartUpManual = 0, vbStartUpOwner = 1, vbStartUpScreen = 2, vbStartUpWindowsDefault = 3 };
+enum StartUpPosition : int {
+    vbStartUpManual = 0,
+    vbStartUpOwner = 1,
+    vbStartUpScreen = 2,
+    vbStartUpWindowsDefault = 3
+};
 /** WindowState values. */
 enum WindowState : int { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 

@@ -14,8 +14,7 @@ namespace forms {
  * @note Owns the live instance: a form still loaded when the program ends is
  * deleted with its FormRef.
  */
-template <class T>
-class FormRef {
+template <class T> class FormRef {
 public:
     using Factory = std::function<T*()>;
 

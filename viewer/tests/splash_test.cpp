@@ -43,7 +43,7 @@ TEST_F(Splash, NothingChangesBeforeOneAndAHalfSecondsThenLoadingShowsUnderTheHou
 
 TEST_F(Splash, TheDesignIsABorderless300SquareWithItsArtworkAndNoTaskbarEntry)
 {
-    FormRef<frmUvod> uvod([] { return new frmUvod([] { }); });
+    FormRef<frmUvod> uvod([] { return new frmUvod([] {}); });
     uvod.Show();
     EXPECT_EQ(uvod->size(), QSize(300, 300));
     EXPECT_EQ(uvod->BorderStyle(), vbBSNone);
@@ -74,7 +74,12 @@ TEST_F(Splash, TheHandOverHappensOnceWhileAMessageBoxHoldsTheMainWindowsLoad)
 {
     int shown = 0;
     bool splashVisibleDuringBox = false;
-    FormRef<frmUvod> uvod([&] { return new frmUvod([&] { ++shown; MsgBox(QStringLiteral("load failed")); }); });
+    FormRef<frmUvod> uvod([&] {
+        return new frmUvod([&] {
+            ++shown;
+            MsgBox(QStringLiteral("load failed"));
+        });
+    });
     // The box stays open for five seconds, through five more intervals of Timer2.
     boxes.onShow = [&](const MsgBoxCall&) {
         splashVisibleDuringBox = uvod.isLoaded() && uvod->isVisible();
