@@ -1,12 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "viewer.h"
 
+#include "errors/runtimeerror.h"
+#include "runtime/events.h"
+
 namespace viewer {
 
 Viewer::Viewer()
     : hlavne([] { return new frmHlavne; })
     , uvod([this] { return new frmUvod([this] { hlavne.Show(); }); })
 {
+    // The viewer never ends because a file or folder went away: an error no
+    // handler trapped is reported like any other.
+    forms::setUnhandledErrorHandler([this](const forms::RuntimeError& error) {
+        if (hlavne.isLoaded())
+            hlavne->ChyboveHlasenia(error);
+        else
+            forms::reportUnhandledError(error);
+    });
+}
+
+Viewer::~Viewer()
+{
+    forms::setUnhandledErrorHandler(nullptr);
 }
 
 void Viewer::start()

@@ -11,6 +11,9 @@ namespace viewer {
 class Viewer {
 public:
     Viewer();
+    ~Viewer();
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
 
     /** Shows the start-up form, the splash window. */
     void start();

@@ -50,6 +50,8 @@ protected:
         if (event->button() == Qt::LeftButton)
             m_leftPressed = true;
         Base::mousePressEvent(event);
+        // Handled here: a container must not see its control's events as its own.
+        event->accept();
         dispatch(onMouseDown);
     }
 
@@ -60,6 +62,7 @@ protected:
         if (event->button() == Qt::LeftButton)
             m_leftPressed = false;
         Base::mouseReleaseEvent(event);
+        event->accept();
         dispatch(onMouseUp);
         if (click && raisesClickOnRelease())
             dispatch(onClick);
@@ -68,6 +71,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         Base::mouseMoveEvent(event);
+        event->accept();
         dispatch(onMouseMove);
     }
 

@@ -188,3 +188,27 @@ TEST(SystemColors, TitleBarTextIsWhiteAndHighlightFollowsThePalette)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MouseEvents, AControlsEventsAreNotItsContainersToo)
+{
+    PictureBox panel(nullptr);
+    panel.resize(100, 100);
+    Label item(&panel, QStringLiteral("item"));
+    item.Move(8, 8, 81, 17);
+    panel.show();
+    QStringList events;
+    panel.onMouseMove = [&] { events << QStringLiteral("panel move"); };
+    panel.onMouseDown = [&] { events << QStringLiteral("panel down"); };
+    panel.onClick = [&] { events << QStringLiteral("panel click"); };
+    item.onMouseMove = [&] { events << QStringLiteral("item move"); };
+    item.onClick = [&] { events << QStringLiteral("item click"); };
+    QTest::mouseMove(&item, QPoint(10, 5));
+    QTest::mouseClick(&item, Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_FALSE(events.filter(QStringLiteral("panel")).size()) << events.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("item move")));
+    EXPECT_TRUE(events.contains(QStringLiteral("item click")));
+}
+
+} // namespace

@@ -33,32 +33,6 @@
 #include "files/posixfiles.h"
 #include "temptree.h"
 
-// Escaped units and raw bytes are the point of these tests, so failures show them as code.
-static void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << "u\"" << std::hex << std::uppercase;
-    for (const QChar unit : text) {
-        const char16_t code = unit.unicode();
-        if (code >= 0x20 && code < 0x7F && code != u'\\' && code != u'"')
-            *out << static_cast<char>(code);
-        else
-            *out << "\\x" << std::setw(4) << std::setfill('0') << static_cast<unsigned>(code);
-    }
-    *out << std::dec << '"';
-}
-
-static void PrintTo(const QByteArray& bytes, std::ostream* out)
-{
-    *out << '"' << std::hex << std::uppercase;
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (code >= 0x20 && code < 0x7F && code != '\\' && code != '"')
-            *out << static_cast<char>(code);
-        else
-            *out << "\\x" << std::setw(2) << std::setfill('0') << static_cast<unsigned>(code);
-    }
-    *out << std::dec << '"';
-}
 
 namespace forms {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/msgbox.h"
+#include "qtprinters.h"
 #include "runtime/events.h"
 #include "timers/clock.h"
 

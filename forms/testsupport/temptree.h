@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "qtprinters.h"
+
 namespace forms::fixtures {
 
 /** A temporary folder that tests build file trees in; removed with the object. */

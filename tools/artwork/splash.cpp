@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Draws the splash artwork: a 300 x 300 24-bit bitmap with the product's orb.
-// Usage: make_splash OUTPUT.bmp
-#include <cstdio>
+// The splash artwork: a 300 x 300 picture with the product's orb and name.
+#include "artwork.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,24 +33,6 @@ void drawOrbits(QPainter& painter, QPointF centre)
     painter.rotate(-28);
     painter.drawEllipse(QPointF(0, 0), 100, 24);
     painter.restore();
-}
-
-void drawOrb(QPainter& painter, QPointF centre, qreal radius)
-{
-    QRadialGradient glow(centre, radius * 1.45);
-    glow.setColorAt(0.6, QColor(0x6f, 0xa4, 0xf0, 120));
-    glow.setColorAt(1.0, QColor(0x6f, 0xa4, 0xf0, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(glow);
-    painter.drawEllipse(centre, radius * 1.45, radius * 1.45);
-
-    QRadialGradient body(centre - QPointF(radius * 0.35, radius * 0.4), radius * 1.25);
-    body.setColorAt(0.0, QColor(0xff, 0xff, 0xff));
-    body.setColorAt(0.25, QColor(0x8c, 0xc2, 0xff));
-    body.setColorAt(0.7, QColor(0x1d, 0x4e, 0x9e));
-    body.setColorAt(1.0, QColor(0x0b, 0x1f, 0x4a));
-    painter.setBrush(body);
-    painter.drawEllipse(centre, radius, radius);
 }
 
 void drawFrontOrbit(QPainter& painter, QPointF centre)
@@ -99,6 +79,8 @@ void drawBand(QPainter& painter)
     painter.drawText(QRect(200, kBandTop + 30, 82, 48), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("3.0"));
 }
 
+} // namespace
+
 QImage drawSplash()
 {
     QImage image(kSize, kSize, QImage::Format_RGB32);
@@ -108,26 +90,9 @@ QImage drawSplash()
     const QPointF centre(112, 104);
     drawSky(painter);
     drawOrbits(painter, centre);
-    drawOrb(painter, centre, 58);
+    paintOrb(painter, centre, 58, true);
     drawFrontOrbit(painter, centre);
     drawBand(painter);
     painter.end();
     return image.convertToFormat(QImage::Format_RGB888);
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.bmp\n", argv[0]);
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (!drawSplash().save(QString::fromLocal8Bit(argv[1]), "BMP")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
 }

@@ -1,15 +1,223 @@
 // SPDX-License-Identifier: MIT
+// The main window's design: every control at its place in its start state.
 #include "shell/frmhlavne.h"
+
+#include <QIcon>
+
+#include "controls/colors.h"
+#include "runtime/app.h"
+#include "runtime/fonts.h"
 
 namespace viewer {
 
+namespace {
+
+const QString kHomePage = QStringLiteral("https://www.pelkar.sk/");
+
+void place(QWidget& control, int left, int top, int width, int height)
+{
+    control.setGeometry(left, top, width, height);
+}
+
+void transparentLabel(forms::Label& label, const QString& caption)
+{
+    label.setCaption(caption);
+    label.setBackStyle(forms::vbTransparent);
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : { 16, 32, 48 })
+        icon.addFile(QStringLiteral(":/design/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+struct HotSpotRow {
+    int left;
+    int width;
+    const char* tooltip;
+};
+
+// Every browse panel carries the same row of four hot spots at top 8.
+const HotSpotRow kHotSpots[] = {
+    { 8, 17, "Prehľadávať disky" },
+    { 32, 17, "Prehľadávať priečinok s obrázkami" },
+    { 56, 17, "Prehľadávať priečinok so zvukmi" },
+    { 80, 25, "Prehľadávať priečinok s videoklipmi" },
+};
+
+void designHotSpots(std::initializer_list<forms::Label*> row)
+{
+    const HotSpotRow* spot = kHotSpots;
+    for (forms::Label* label : row) {
+        place(*label, spot->left, 8, spot->width, 25);
+        label->setBackStyle(forms::vbTransparent);
+        label->setToolTipText(QString::fromUtf8(spot->tooltip));
+        ++spot;
+    }
+}
+
+} // namespace
+
 frmHlavne::frmHlavne()
+{
+    designWindow();
+    designToolbarAndStatus();
+    designBrowsePanels();
+    designMenu();
+    designModePanels();
+    wireEvents();
+}
+
+void frmHlavne::Form_Load()
+{
+    Praca();
+    Web.Navigate(forms::App::Path() + QStringLiteral("/Hlavne.htm"));
+    Pokoj();
+}
+
+void frmHlavne::designWindow()
 {
     setCaption(QStringLiteral("Pelkar Orbalux 3.0"));
     setBorderStyle(forms::vbBSNone);
     setClientSize(640, 480);
     setStartUpPosition(forms::vbStartUpScreen);
     setShowInTaskbar(true);
+    setIcon(programIcon());
+
+    place(Command1, 256, 32, 313, 33);
+    Command1.setCaption(QStringLiteral("Práve ste objavili tajné tlačidlo!"));
+    Command1.setVisible(false);
+    place(Check1, 496, 40, 41, 25);
+    Check1.setCaption(QStringLiteral("Check1"));
+    Check1.setVisible(false);
+
+    place(Kontrolka, 576, 32, 49, 33);
+    Kontrolka.setStyle(1);
+    Kontrolka.setPicture(forms::Picture::fromResource(QStringLiteral(":/design/indicator-idle.bmp")));
+    Kontrolka.setDisabledPicture(forms::Picture::fromResource(QStringLiteral(":/design/indicator-busy.bmp")));
+    place(Web, 136, 80, 489, 369);
+}
+
+void frmHlavne::designToolbarAndStatus()
+{
+    place(Rezim, 544, 456, 89, 17);
+    transparentLabel(Rezim, QStringLiteral("Žiadny režim"));
+    place(Subor, 280, 456, 257, 17);
+    transparentLabel(Subor, QStringLiteral("Neznámy súbor"));
+    place(Adresar, 8, 456, 265, 17);
+    transparentLabel(Adresar, QStringLiteral("Neznámy adresár"));
+
+    const std::pair<forms::Image*, const char*> toolbar[] = {
+        { &B1, "Vybrať režim prezerania" },
+        { &B2, "Celá obrazovka" },
+        { &B3, "Nastavenia" },
+        { &B4, "Pomocník" },
+        { &B5, "O programe" },
+        { &B6, "Odchod" },
+    };
+    int left = 8;
+    for (const auto& [image, tooltip] : toolbar) {
+        place(*image, left, 32, 40, 40);
+        image->setToolTipText(QString::fromUtf8(tooltip));
+        left += 40;
+    }
+
+    place(InfoPruh, 184, 8, 385, 17);
+    transparentLabel(InfoPruh, QStringLiteral("Homepage: ") + kHomePage);
+    InfoPruh.setAlignment(forms::vbRightJustify);
+    InfoPruh.setForeColor(forms::systemColor(forms::vbTitleBarText));
+    place(Label1, 8, 8, 177, 17);
+    transparentLabel(Label1, QStringLiteral("Pelkar Orbalux 3.1"));
+    Label1.setFont(forms::mapFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+    Label1.setForeColor(forms::systemColor(forms::vbTitleBarText));
+
+    // 581 1/3 pixels in the design, rounded to the nearest pixel.
+    place(Min, 581, 4, 18, 18);
+    Min.setToolTipText(QStringLiteral("Minimalizovať"));
+    place(ClsBtn, 616, 4, 18, 18);
+    ClsBtn.setToolTipText(QStringLiteral("Zavrieť"));
+}
+
+void frmHlavne::designBrowsePanels()
+{
+    for (forms::PictureBox* panel : { &Adresare, &Obrazky, &Zvuky, &Videoklipy }) {
+        place(*panel, 8, 80, 121, 369);
+        panel->setVisible(panel == &Adresare);
+    }
+    place(Drive1, 8, 40, 105, 21);
+    place(Dir1, 8, 64, 105, 156);
+    place(File1, 8, 224, 105, 136);
+    place(ObrazkyFiles, 8, 40, 105, 318);
+    place(ZvukyFiles, 8, 40, 105, 318);
+    place(VideoklipyFiles, 8, 40, 105, 318);
+    designHotSpots({ &Label2, &Label3, &Label4, &Label5 });
+    designHotSpots({ &Label6, &Label7, &Label8, &Label9 });
+    designHotSpots({ &Label10, &Label11, &Label12, &Label13 });
+    designHotSpots({ &Label14, &Label15, &Label16, &Label17 });
+}
+
+void frmHlavne::designMenu()
+{
+    place(Menu, 8, 72, 97, 129);
+    Menu.setVisible(false);
+    const std::pair<forms::Label*, const char*> items[] = {
+        { &m1, "     Obrázky" },
+        { &m2, "     Texty" },
+        { &m3, "     Audio CD" },
+        { &m4, "     Multimédiá" },
+        { &m5, "<= Zavrieť menu" },
+    };
+    // The last item sits at 108 2/3 pixels, rounded to 109.
+    const int tops[] = { 8, 32, 56, 80, 109 };
+    int index = 0;
+    for (const auto& [item, caption] : items) {
+        place(*item, 8, tops[index++], 81, 17);
+        transparentLabel(*item, QString::fromUtf8(caption));
+        item->setBackColor(forms::systemColor(forms::vbHighlight));
+    }
+}
+
+void frmHlavne::designModePanels()
+{
+    for (forms::PictureBox* panel : { &RezimObrazkov, &RezimTextov, &RezimAudioCD, &RezimMultimedii }) {
+        place(*panel, 136, 80, 489, 369);
+        panel->setVisible(false);
+    }
+    place(Obrazok, 8, 8, 177, 113);
+    place(Text, 8, 8, 473, 353);
+    Text.setFont(forms::mapFont(QStringLiteral("Fixedsys"), 9));
+    place(Label19, 8, 8, 473, 65);
+    transparentLabel(Label19,
+        QStringLiteral("Prepáčte, ale prehrávač Audio CD v tejto verzii nie je. Prehrávač CD je veľmi veľký problém, "
+                       "nakoľko používa externú knižnicu, ktorú nemá každý počítač a vďaka tomu nemusí ísť Orbalux "
+                       "vôbec spustiť. V ďalšej verzii však prehrávač určite bude, dovtedy sa nám problém podarí "
+                       "vyriešiť."));
+    place(Multimedia, 8, 8, 473, 353);
+    place(FullScreenInfo, 8, 8, 473, 17);
+    FullScreenInfo.setVisible(false);
+    place(Label18, 0, 0, 465, 17);
+    Label18.setCaption(
+        QStringLiteral("Celoobrazovkový mód aktívny! Vypnúť sa dá opätovným stlačením tlačidla Celá obrazovka."));
+}
+
+} // namespace viewer
+
+namespace viewer {
+
+void frmHlavne::wireEvents()
+{
+    B1.onClick = [this] { B1_Click(); };
+    m1.onClick = [this] { m1_Click(); };
+    m2.onClick = [this] { m2_Click(); };
+    m3.onClick = [this] { m3_Click(); };
+    m4.onClick = [this] { m4_Click(); };
+    m5.onClick = [this] { m5_Click(); };
+    int n = 1;
+    for (forms::Label* item : { &m1, &m2, &m3, &m4, &m5 })
+        item->onMouseMove = [this, item = n++] { mN_MouseMove(item); };
+    Menu.onMouseMove = [this] { Menu_MouseMove(); };
 }
 
 } // namespace viewer

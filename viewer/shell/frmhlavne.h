@@ -1,14 +1,105 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "components/mediaplayer.h"
+#include "components/richtextbox.h"
+#include "components/webbrowser.h"
+#include "controls/checkbox.h"
+#include "controls/commandbutton.h"
+#include "controls/image.h"
+#include "controls/label.h"
+#include "controls/picturebox.h"
+#include "lists/dirlistbox.h"
+#include "lists/drivelistbox.h"
+#include "lists/filelistbox.h"
 #include "windows/form.h"
+
+namespace forms {
+class RuntimeError;
+}
 
 namespace viewer {
 
-/** The main window: fixed, borderless 640 x 480, centred, in the taskbar. */
+/**
+ * The main window: fixed, borderless 640 x 480, centred, in the taskbar.
+ * Its controls are declared back to front within each container, so the
+ * front-most control of a design table is created last. Handlers are defined beside the
+ * subsystem they belong to (browse/, shell/).
+ */
 class frmHlavne : public forms::Form {
 public:
     frmHlavne();
+
+    // Directly on the window, back to front (Qt stacks later siblings in front).
+    forms::Image ClsBtn { this }, Min { this };
+    forms::Label Label1 { this }, InfoPruh { this };
+    forms::Image B1 { this }, B2 { this }, B3 { this }, B4 { this }, B5 { this }, B6 { this };
+    forms::Label Adresar { this }, Subor { this }, Rezim { this };
+    forms::WebBrowser Web { this };
+    forms::CommandButton Kontrolka { this };
+
+    // Browse panels, sharing the left-hand column; lists back to front inside.
+    forms::PictureBox Adresare { this };
+    forms::DriveListBox Drive1 { &Adresare };
+    forms::FileListBox File1 { &Adresare };
+    forms::DirListBox Dir1 { &Adresare };
+    forms::Label Label2 { &Adresare }, Label3 { &Adresare }, Label4 { &Adresare }, Label5 { &Adresare };
+    forms::PictureBox Obrazky { this };
+    forms::FileListBox ObrazkyFiles { &Obrazky };
+    forms::Label Label6 { &Obrazky }, Label7 { &Obrazky }, Label8 { &Obrazky }, Label9 { &Obrazky };
+    forms::PictureBox Zvuky { this };
+    forms::FileListBox ZvukyFiles { &Zvuky };
+    forms::Label Label10 { &Zvuky }, Label11 { &Zvuky }, Label12 { &Zvuky }, Label13 { &Zvuky };
+    forms::PictureBox Videoklipy { this };
+    forms::FileListBox VideoklipyFiles { &Videoklipy };
+    forms::Label Label14 { &Videoklipy }, Label15 { &Videoklipy }, Label16 { &Videoklipy }, Label17 { &Videoklipy };
+
+    // The mode menu, in front of the browse panels; m5 in front.
+    forms::PictureBox Menu { this };
+    forms::Label m1 { &Menu }, m2 { &Menu }, m3 { &Menu }, m4 { &Menu }, m5 { &Menu };
+
+    // Mode panels, in front of Web in the right-hand area.
+    forms::PictureBox RezimObrazkov { this };
+    forms::Image Obrazok { &RezimObrazkov };
+    forms::PictureBox RezimTextov { this };
+    forms::RichTextBox Text { &RezimTextov };
+    forms::PictureBox RezimAudioCD { this };
+    forms::Label Label19 { &RezimAudioCD };
+    forms::PictureBox RezimMultimedii { this };
+    forms::MediaPlayer Multimedia { &RezimMultimedii };
+    forms::PictureBox FullScreenInfo { &RezimMultimedii };
+    forms::Label Label18 { &FullScreenInfo };
+
+    // Hidden extras, front-most.
+    forms::CheckBox Check1 { this };
+    forms::CommandButton Command1 { this };
+
+    // Mode menu.
+    void B1_Click();
+    void m1_Click();
+    void m2_Click();
+    void m3_Click();
+    void m4_Click();
+    void m5_Click();
+    /** The highlight of item n (1 to 5), as m1_MouseMove to m5_MouseMove do. */
+    void mN_MouseMove(int n);
+    void Menu_MouseMove();
+
+    // Errors and busy indication.
+    void Praca();
+    void Pokoj();
+    void ChyboveHlasenia(const forms::RuntimeError& error);
+
+protected:
+    void Form_Load() override;
+
+private:
+    void designWindow();
+    void designModePanels();
+    void designBrowsePanels();
+    void designMenu();
+    void designToolbarAndStatus();
+    void wireEvents();
 };
 
 } // namespace viewer

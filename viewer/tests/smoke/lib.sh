@@ -72,3 +72,25 @@ fail() {
 pixel_difference() {
     compare -metric AE "$1" "$2" null: 2>&1 || true
 }
+
+# Saves the screen region x y width height of the main window (at MAIN_X, MAIN_Y) to a file.
+window_region() {
+    import -window root "$WORK/screen.png"
+    convert "$WORK/screen.png" -crop "$3x$4+$((MAIN_X + $1))+$((MAIN_Y + $2))" +repage "$5"
+}
+
+# The colour of one pixel of a picture, as "srgb(r,g,b)".
+pixel_at() {
+    convert "$1" -format "%[pixel:p{$2,$3}]" info:
+}
+
+# The number of distinct colours in a picture.
+colour_count() {
+    convert "$1" -format "%k" info:
+}
+
+# Clicks at a point of the main window, as a user does.
+click_window() {
+    xdotool mousemove $((MAIN_X + $1)) $((MAIN_Y + $2)) click 1
+    sleep 0.3
+}

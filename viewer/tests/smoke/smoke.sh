@@ -11,6 +11,7 @@ ARTWORK=$2
 ARTIFACTS=$3
 WORK=$(mktemp -d)
 mkdir -p "$ARTIFACTS"
+rm -f "$ARTIFACTS/failure.png"
 . "$(dirname "$0")/lib.sh"
 trap 'stop_everything; rm -rf "$WORK"' EXIT
 
@@ -58,5 +59,32 @@ wait_for_window_gone() {
 }
 wait_for_window_gone || fail "the splash is still shown after the main window appeared"
 import -window root "$ARTIFACTS/main-window.png"
+MAIN_X=$main_x MAIN_Y=$main_y
+
+# The start page fills the right-hand area once the web panel has loaded it.
+page_shown() {
+    window_region 136 80 489 369 "$WORK/right.png"
+    [ "$(pixel_at "$WORK/right.png" 240 300)" = "srgb(244,248,255)" ]
+}
+deadline=$(($(now_ms) + 20000))
+until page_shown; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the start page does not show in the web panel"
+    sleep 0.2
+done
+
+# The mode menu opens from the first toolbar image.
+window_region 8 72 97 129 "$WORK/menu-closed.png"
+click_window 28 52
+window_region 8 72 97 129 "$WORK/menu-open.png"
+cp "$WORK/menu-open.png" "$ARTIFACTS/menu-open.png"
+[ "$(pixel_difference "$WORK/menu-closed.png" "$WORK/menu-open.png")" != "0" ] || fail "B1 did not open the menu"
+
+# "Obrázky" shows the empty pictures panel in place of the web panel, and closes the menu.
+click_window 40 88
+window_region 136 80 489 369 "$WORK/right.png"
+cp "$WORK/right.png" "$ARTIFACTS/pictures-mode.png"
+[ "$(colour_count "$WORK/right.png")" = "1" ] || fail "the right-hand area does not show the empty pictures panel"
+window_region 8 72 97 129 "$WORK/menu-after.png"
+[ "$(pixel_difference "$WORK/menu-closed.png" "$WORK/menu-after.png")" = "0" ] || fail "the menu did not close"
 
 echo "smoke test passed"

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+#include "controls/control.h"
+
+class QWebEngineView;
+
+namespace forms {
+
+/**
+ * The web browser component: shows one page, given as a file path or a URL.
+ * @note Hiding and showing it again does not reload the page.
+ */
+class WebBrowser : public Control<QWidget> {
+public:
+    explicit WebBrowser(QWidget* parent);
+    ~WebBrowser() override;
+
+    /** Loads an address: an absolute file path (any bytes) or a URL such as https://... */
+    void Navigate(const QString& address);
+    /** The address last navigated to, as a URL; empty before the first navigation. */
+    QUrl LocationURL() const { return m_location; }
+    /** The engine's view (tests wait on its signals). */
+    QWebEngineView* view() const { return m_view; }
+
+private:
+    QWebEngineView* m_view = nullptr;
+    QUrl m_location;
+};
+
+/** The URL an address stands for: a file path becomes a file: URL, anything with a scheme stays as it is. */
+QUrl urlForAddress(const QString& address);
+
+} // namespace forms

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "lists/filelistbox.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include <QKeyEvent>
+#include <QPalette>
+
+#include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "files/posixfiles.h"
+#include "lists/pattern.h"
+
+namespace forms {
+
+namespace {
+
+/** The process's current folder, byte-exact; empty when the system cannot tell it. */
+QString currentFolder()
+{
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer))
+        return {};
+    return decodeName(QByteArray(buffer));
+}
+
+QString absoluteFolder(const QString& path)
+{
+    const QString base = currentFolder();
+    // Without a known current folder a relative path goes to the system as it is.
+    if (path.startsWith(QLatin1Char('/')) || base.isEmpty())
+        return path;
+    if (path.isEmpty())
+        return base;
+    return base.endsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path;
+}
+
+/** The folder as Path reports it: made absolute, without a separator at the end unless it is the root. */
+QString normalisedFolder(const QString& path)
+{
+    QString folder = absoluteFolder(path);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+bool lessIgnoringCase(const QString& left, const QString& right)
+{
+    const int order = QString::compare(left, right, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : left < right;
+}
+
+QStringList matchingFiles(const QString& folder, const QString& pattern)
+{
+    QStringList names = listFolder(folder, EntryKind::Files);
+    names.removeIf(
+        [&](const QString& name) { return name.startsWith(QLatin1Char('.')) || !matchesPattern(name, pattern); });
+    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    return names;
+}
+
+} // namespace
+
+FileListBox::FileListBox(QWidget* parent)
+    : Control<QListWidget>(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    setPalette(colours);
+    const QString start = currentFolder();
+    if (start.isEmpty())
+        return;
+    try {
+        relist(normalisedFolder(start), m_pattern);
+    } catch (const RuntimeError&) {
+        // A form still opens when its current folder cannot be read; the list just starts empty.
+        m_path = normalisedFolder(start);
+    }
+}
+
+void FileListBox::setPath(const QString& path)
+{
+    relist(normalisedFolder(path), m_pattern);
+}
+
+void FileListBox::setPattern(const QString& pattern)
+{
+    relist(m_path, pattern);
+}
+
+void FileListBox::Refresh()
+{
+    relist(m_path, m_pattern);
+}
+
+QString FileListBox::FileName() const
+{
+    return List(currentRow());
+}
+
+QString FileListBox::List(int index) const
+{
+    const QListWidgetItem* entry = item(index);
+    return entry ? entry->text() : QString();
+}
+
+void FileListBox::setListIndex(int index)
+{
+    if (index >= 0 && index < count())
+        setCurrentRow(index);
+    else
+        selectNothing();
+}
+
+void FileListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_releaseOverEntry = itemAt(event->position().toPoint()) != nullptr;
+    Control<QListWidget>::mouseReleaseEvent(event);
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event)
+{
+    const int before = currentRow();
+    Control<QListWidget>::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0)
+        dispatch(onClick);
+}
+
+bool FileListBox::raisesClickOnRelease() const
+{
+    // The press already selected the entry; Click comes from the release alone, also for an entry selected before.
+    return m_releaseOverEntry;
+}
+
+void FileListBox::relist(const QString& path, const QString& pattern)
+{
+    // Read first: a folder that cannot be read must leave the list as it was.
+    const QStringList names = matchingFiles(path, pattern);
+    m_path = path;
+    m_pattern = pattern;
+    clear();
+    addItems(names);
+    selectNothing();
+}
+
+void FileListBox::selectNothing()
+{
+    clearSelection();
+    // Set through the view, so that getting the focus does not make the first entry current.
+    setCurrentIndex(QModelIndex());
+}
+
+} // namespace forms

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QListWidget>
+
+#include "controls/control.h"
+
+namespace forms {
+
+/**
+ * The file list box: the regular files of one folder that match its
+ * Pattern, hidden (dot) files left out, sorted without regard to case.
+ * Setting Path or Pattern re-lists at once.
+ * @note Click comes for a mouse click on an entry, also one already
+ * selected, and for each change of selection by the keyboard.
+ */
+class FileListBox : public Control<QListWidget> {
+public:
+    /** Starts on the process's current folder with the pattern "*.*". */
+    explicit FileListBox(QWidget* parent);
+
+    /** The listed folder: a root keeps its separator, other folders have none at the end. */
+    QString Path() const { return m_path; }
+    /**
+     * Lists another folder; a relative path is taken from the process's current folder.
+     * @throws RuntimeError 76 for a missing folder, 68 for a volume not ready,
+     * 70 when it cannot be read; the list keeps its previous folder then.
+     */
+    void setPath(const QString& path);
+    QString Pattern() const { return m_pattern; }
+    /** Filters anew; @throws RuntimeError as setPath when the folder cannot be read. */
+    void setPattern(const QString& pattern);
+    /** Lists the folder again. @throws RuntimeError as setPath. */
+    void Refresh();
+
+    /** The selected entry's name without its folder; empty when none is selected. */
+    QString FileName() const;
+    int ListCount() const { return count(); }
+    QString List(int index) const;
+    /** The selected entry, -1 for none. */
+    int ListIndex() const { return currentRow(); }
+    void setListIndex(int index);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool raisesClickOnRelease() const override;
+    void relist(const QString& path, const QString& pattern);
+    void selectNothing();
+
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+    bool m_releaseOverEntry = false;
+};
+
+} // namespace forms

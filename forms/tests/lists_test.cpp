@@ -1,0 +1,824 @@
+// SPDX-License-Identifier: MIT
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QStorageInfo>
+#include <QTest>
+
+#include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "files/posixfiles.h"
+#include "lists/dirlistbox.h"
+#include "lists/drivelistbox.h"
+#include "lists/filelistbox.h"
+#include "lists/pattern.h"
+#include "recorders.h"
+#include "temptree.h"
+
+namespace forms {
+namespace {
+
+using fixtures::TempTree;
+
+/** Names a parameterised row after its name field. */
+struct RowName {
+    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& param) const
+    {
+        return std::string(param.param.name);
+    }
+};
+
+/** The number of the RuntimeError that action throws, 0 when it throws none. */
+int errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+void makeSymlink(const QString& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(encodeName(target).constData(), encodeName(link).constData()), 0);
+}
+
+/** Moves the process into a folder for one test and back afterwards. */
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder)
+    {
+        char buffer[PATH_MAX];
+        if (::getcwd(buffer, sizeof buffer))
+            m_saved = QByteArray(buffer);
+        m_entered = ::chdir(encodeName(folder).constData()) == 0;
+    }
+    ~CurrentFolder()
+    {
+        if (!m_saved.isEmpty() && ::chdir(m_saved.constData()) != 0)
+            ADD_FAILURE() << "cannot return to the test's folder";
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+    bool entered() const { return m_entered; }
+
+private:
+    QByteArray m_saved;
+    bool m_entered = false;
+};
+
+QString canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// --- patterns -----------------------------------------------------------------------------------
+
+struct PatternCase {
+    const char* name;
+    const char* file; ///< raw bytes, decoded as the file layer does
+    const char* pattern; ///< UTF-8
+    bool matches;
+};
+
+void PrintTo(const PatternCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PatternTest : public ::testing::TestWithParam<PatternCase> { };
+
+TEST_P(PatternTest, Matches)
+{
+    const PatternCase& row = GetParam();
+    EXPECT_EQ(matchesPattern(decodeName(QByteArray(row.file)), QString::fromUtf8(row.pattern)), row.matches);
+}
+
+constexpr const char* kPictures = "*.bmp;*.jpg;*.jpeg;*.gif";
+constexpr const char* kMatchNothing = "abcdefghijklmnopqrstuvwxyz.1234567890";
+constexpr const char* kPathological = "*a*a*a*a*a*a*a*a*a*a*b";
+
+const PatternCase kPatternCases[] = {
+    { "ExtensionInOtherCase", "OBR\xC3\x81ZOK.BMP", "*.bmp", true },
+    { "AccentedStemInOtherCase", "OBR\xC3\x81ZOK.BMP", "obr\xC3\xA1zok.*", true },
+    { "FirstSpecOfList", "a.bmp", kPictures, true },
+    { "LaterSpecOfList", "photo.JPEG", kPictures, true },
+    { "NoSpecOfList", "notes.txt", kPictures, false },
+    { "ExtensionMustEndTheName", "photo.jpg.txt", kPictures, false },
+    { "StarTakesEmptyRun", "a.bmp", "a*.bmp", true },
+    { "StarTakesLongRun", "a very long name.bmp", "a*.bmp", true },
+    { "StarsOnBothSides", "holiday photo 2023.png", "*photo*", true },
+    { "QuestionTakesOne", "ab.txt", "a?.txt", true },
+    { "QuestionNeedsOne", "a.txt", "a?.txt", false },
+    { "QuestionTakesOnlyOne", "abc.txt", "a?.txt", false },
+    { "QuestionTakesTwoByteLetter", "\xC5\xBE.txt", "?.txt", true },
+    { "QuestionTakesCharacterOutsideBmp", "\xF0\x9F\x98\x80.txt", "?.txt", true },
+    { "QuestionTakesByteThatIsNotUtf8", "\xE9.txt", "?.txt", true },
+    { "DotIsLiteral", "photoXjpg", "photo.jpg", false },
+    { "PlainSpecIsExactName", "photo.jpg", "photo.jpg", true },
+    { "PlainSpecIsNoPrefix", "photo.jpg.bak", "photo.jpg", false },
+    { "PlainSpecIsNoSuffix", "my photo.jpg", "photo.jpg", false },
+    { "MatchNothingTakesItsOwnName", "abcdefghijklmnopqrstuvwxyz.1234567890", kMatchNothing, true },
+    { "MatchNothingTakesItsNameInCapitals", "ABCDEFGHIJKLMNOPQRSTUVWXYZ.1234567890", kMatchNothing, true },
+    { "MatchNothingRefusesLongerName", "abcdefghijklmnopqrstuvwxyz.12345678901", kMatchNothing, false },
+    { "MatchNothingRefusesOrdinaryFile", "photo.jpg", kMatchNothing, false },
+    { "AllFilesTakesNameWithoutDot", "README", "*.*", true },
+    { "AllFilesTakesDottedName", "photo.jpg", "*.*", true },
+    { "AllFilesAmongOtherSpecs", "README", "*.txt;*.*", true },
+    { "EmptyPatternTakesNothing", "README", "", false },
+    { "SeparatorsOnlyTakeNothing", "README", ";;", false },
+    { "EmptySpecsAreSkipped", "a.gif", ";;*.gif;", true },
+    { "PathologicalPatternMatches", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", kPathological, true },
+    { "PathologicalPatternFails", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", kPathological, false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest, ::testing::ValuesIn(kPatternCases), RowName());
+
+// --- file list: what it lists -------------------------------------------------------------------
+
+/** Escaped as the file layer escapes the Latin-1 name "été.jpg". */
+const QString kLatin1Name = decodeName(QByteArray("\xE9t\xE9.jpg"));
+
+/** A folder with every kind of entry a file list must sort out. */
+class PictureFolder {
+public:
+    PictureFolder()
+    {
+        for (const char* name : { "Zeta.BMP", "b.JPG", "a.bmp", "C.Gif", "d.jpeg", "photo.bmp", "PHOTO.bmp",
+                 "notes.txt", "README", ".hidden.bmp", kMatchNothing, "abcdefghijklmnopqrstuvwxyz.12345678901" })
+            tree.file(QString::fromUtf8(name), name);
+        tree.fileWithRawName("\xE9t\xE9.jpg", "summer");
+        tree.file(QStringLiteral("pics.bmp/inside.bmp"));
+        makeSymlink(QStringLiteral("a.bmp"), tree.path() + QStringLiteral("/link.gif"));
+        makeSymlink(QStringLiteral("missing.bmp"), tree.path() + QStringLiteral("/broken.jpg"));
+        makeSymlink(QStringLiteral("pics.bmp"), tree.path() + QStringLiteral("/folderlink.gif"));
+    }
+
+    ~PictureFolder()
+    {
+        if (!m_movedTo.isEmpty())
+            ::rename(encodeName(m_movedTo).constData(), encodeName(path()).constData());
+    }
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+
+    QString path() const { return tree.path(); }
+
+    /** Takes the folder away until the end of the test. */
+    void moveAway()
+    {
+        m_movedTo = path() + QStringLiteral("-moved");
+        ASSERT_EQ(::rename(encodeName(path()).constData(), encodeName(m_movedTo).constData()), 0);
+    }
+
+    TempTree tree;
+
+private:
+    QString m_movedTo;
+};
+
+QStringList entries(const FileListBox& list)
+{
+    QStringList names;
+    for (int index = 0; index < list.ListCount(); ++index)
+        names << list.List(index);
+    return names;
+}
+
+struct ListingCase {
+    const char* name;
+    const char* pattern;
+    QStringList expected;
+};
+
+void PrintTo(const ListingCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FileListingTest : public ::testing::TestWithParam<ListingCase> { };
+
+TEST_P(FileListingTest, ListsMatchingRegularFilesSortedWithoutCase)
+{
+    PictureFolder folder;
+    FileListBox list(nullptr);
+    list.setPath(folder.path());
+    list.setPattern(QString::fromUtf8(GetParam().pattern));
+    EXPECT_EQ(entries(list), GetParam().expected);
+    EXPECT_EQ(list.Path(), folder.path());
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(list.FileName(), QString());
+}
+
+// Folders, dangling links, links to folders and hidden files never list; equal names
+// without case keep the order of their exact names.
+const ListingCase kListingCases[] = {
+    { "Pictures", kPictures,
+        { "a.bmp", "b.JPG", "C.Gif", "d.jpeg", "link.gif", "PHOTO.bmp", "photo.bmp", "Zeta.BMP", kLatin1Name } },
+    { "AllFiles", "*.*",
+        { "a.bmp", kMatchNothing, "abcdefghijklmnopqrstuvwxyz.12345678901", "b.JPG", "C.Gif", "d.jpeg", "link.gif",
+            "notes.txt", "PHOTO.bmp", "photo.bmp", "README", "Zeta.BMP", kLatin1Name } },
+    { "MatchNothing", kMatchNothing, { kMatchNothing } },
+    { "NoFileMatches", "*.png", {} },
+};
+
+INSTANTIATE_TEST_SUITE_P(FileListBox, FileListingTest, ::testing::ValuesIn(kListingCases), RowName());
+
+TEST(FileListBox, ReListsOnEachPatternAndClearsTheSelection)
+{
+    PictureFolder folder;
+    FileListBox list(nullptr);
+    list.setPath(folder.path());
+    list.setPattern(QStringLiteral("*.txt"));
+    EXPECT_EQ(entries(list), QStringList { "notes.txt" });
+    list.setListIndex(0);
+    list.setPattern(QStringLiteral("*.GIF;readme"));
+    EXPECT_EQ(entries(list), (QStringList { "C.Gif", "link.gif", "README" }));
+    EXPECT_EQ(list.Pattern(), QStringLiteral("*.GIF;readme"));
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(list.FileName(), QString());
+}
+
+TEST(FileListBox, RefreshShowsFilesAddedSince)
+{
+    PictureFolder folder;
+    FileListBox list(nullptr);
+    list.setPath(folder.path());
+    list.setPattern(QStringLiteral("*.txt"));
+    folder.tree.file(QStringLiteral("added.TXT"));
+    EXPECT_EQ(entries(list), QStringList { "notes.txt" });
+    list.Refresh();
+    EXPECT_EQ(entries(list), (QStringList { "added.TXT", "notes.txt" }));
+}
+
+TEST(FileListBox, FileNameJoinsPathToOpenTheVeryFile)
+{
+    PictureFolder folder;
+    FileListBox list(nullptr);
+    list.setPath(folder.path());
+    list.setPattern(kPictures);
+    list.setListIndex(list.ListCount() - 1);
+    ASSERT_EQ(list.FileName(), kLatin1Name);
+    OpenFile file(list.Path() + QLatin1Char('/') + list.FileName());
+    EXPECT_EQ(file.readAll(), QByteArray("summer"));
+    list.setListIndex(-1);
+    EXPECT_EQ(list.FileName(), QString());
+}
+
+struct FailureCase {
+    const char* name;
+    /** Breaks the listing that list, showing tree with the pattern "*.txt", tries next. */
+    std::function<void(FileListBox& list, PictureFolder& tree)> act;
+    int expected;
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FileListFailureTest : public ::testing::TestWithParam<FailureCase> { };
+
+TEST_P(FileListFailureTest, ThrowsAndKeepsTheListAsItWas)
+{
+    PictureFolder folder;
+    FileListBox list(nullptr);
+    list.setPath(folder.path());
+    list.setPattern(QStringLiteral("*.bmp;*.txt"));
+    list.setListIndex(1);
+    const QStringList before = entries(list);
+
+    EXPECT_EQ(errorNumberOf([&] { GetParam().act(list, folder); }), GetParam().expected);
+    EXPECT_EQ(entries(list), before);
+    EXPECT_EQ(list.Path(), folder.path());
+    EXPECT_EQ(list.Pattern(), QStringLiteral("*.bmp;*.txt"));
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_EQ(list.FileName(), before.at(1));
+}
+
+const FailureCase kFailureCases[] = {
+    { "MissingFolder", [](FileListBox& list, PictureFolder& f) { list.setPath(f.path() + "/missing"); }, PathNotFound },
+    { "MissingParent", [](FileListBox& list, PictureFolder& f) { list.setPath(f.path() + "/missing/deeper"); },
+        PathNotFound },
+    { "File", [](FileListBox& list, PictureFolder& f) { list.setPath(f.path() + "/notes.txt"); }, PathNotFound },
+    { "PatternAfterFolderWentAway",
+        [](FileListBox& list, PictureFolder& f) {
+            f.moveAway();
+            list.setPattern(QStringLiteral("*.*"));
+        },
+        PathNotFound },
+    { "RefreshAfterFolderWentAway",
+        [](FileListBox& list, PictureFolder& f) {
+            f.moveAway();
+            list.Refresh();
+        },
+        PathNotFound },
+};
+
+INSTANTIATE_TEST_SUITE_P(FileListBox, FileListFailureTest, ::testing::ValuesIn(kFailureCases), RowName());
+
+struct PathCase {
+    const char* name;
+    const char* before; ///< put before the tree's path
+    const char* after; ///< put after it
+    const char* expectedAfter; ///< what Path has after the tree's path
+    const char* expectedBefore;
+};
+
+void PrintTo(const PathCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FileListPathTest : public ::testing::TestWithParam<PathCase> { };
+
+TEST_P(FileListPathTest, NormalisesTheEndAndKeepsDoubledSeparatorsInside)
+{
+    const PathCase& row = GetParam();
+    TempTree tree;
+    tree.file(QStringLiteral("Pictures/one.bmp"));
+    FileListBox list(nullptr);
+    list.setPath(QString::fromUtf8(row.before) + tree.path() + QString::fromUtf8(row.after));
+    EXPECT_EQ(list.Path(), QString::fromUtf8(row.expectedBefore) + tree.path() + QString::fromUtf8(row.expectedAfter));
+    EXPECT_EQ(entries(list), QStringList { "one.bmp" });
+}
+
+const PathCase kPathCases[] = {
+    { "AsGiven", "", "/Pictures", "/Pictures", "" },
+    { "TrailingSeparator", "", "/Pictures/", "/Pictures", "" },
+    { "SeveralTrailingSeparators", "", "/Pictures///", "/Pictures", "" },
+    { "DoubledInside", "", "//Pictures", "//Pictures", "" },
+    { "DoubledAtTheStart", "/", "/Pictures", "/Pictures", "/" },
+};
+
+INSTANTIATE_TEST_SUITE_P(FileListBox, FileListPathTest, ::testing::ValuesIn(kPathCases), RowName());
+
+TEST(FileListBox, RootKeepsItsSeparator)
+{
+    FileListBox list(nullptr);
+    for (const char* root : { "/", "//", "///" }) {
+        SCOPED_TRACE(root);
+        list.setPath(QString::fromLatin1(root));
+        EXPECT_EQ(list.Path(), QStringLiteral("/"));
+    }
+}
+
+TEST(FileListBox, StartsOnTheCurrentFolderWithAllFiles)
+{
+    PictureFolder folder;
+    const CurrentFolder inside(folder.path());
+    ASSERT_TRUE(inside.entered());
+    FileListBox list(nullptr);
+    EXPECT_EQ(list.Path(), canonical(folder.path()));
+    EXPECT_EQ(list.Pattern(), QStringLiteral("*.*"));
+    EXPECT_EQ(entries(list), kListingCases[1].expected);
+    EXPECT_EQ(list.ListIndex(), -1);
+
+    list.setPath(QStringLiteral("pics.bmp"));
+    EXPECT_EQ(list.Path(), canonical(folder.path()) + QStringLiteral("/pics.bmp"));
+    EXPECT_EQ(entries(list), QStringList { "inside.bmp" });
+}
+
+TEST(FileListBox, StartsEmptyWhenTheCurrentFolderIsGone)
+{
+    TempTree tree;
+    const QString gone = tree.folder(QStringLiteral("gone"));
+    const CurrentFolder inside(gone);
+    ASSERT_TRUE(inside.entered());
+    ASSERT_EQ(::rmdir(encodeName(gone).constData()), 0);
+    FileListBox list(nullptr);
+    EXPECT_EQ(list.ListCount(), 0);
+    list.setPath(tree.path());
+    EXPECT_EQ(list.Path(), tree.path());
+}
+
+TEST(FileListBox, LooksPlainOnWhite)
+{
+    QWidget form;
+    const QFont font(QStringLiteral("DejaVu Sans Mono"), 13);
+    form.setFont(font);
+    PictureFolder folder;
+    FileListBox list(&form);
+    list.setPath(folder.path());
+    form.resize(200, 400);
+    list.resize(200, 400);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(list.font().family(), font.family());
+    EXPECT_EQ(list.font().pointSize(), font.pointSize());
+    for (int index = 0; index < list.ListCount(); ++index)
+        EXPECT_TRUE(list.item(index)->icon().isNull());
+    const QImage shot = list.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 5), QColor(Qt::white));
+}
+
+// --- file list: Click ---------------------------------------------------------------------------
+
+class FileListClickTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : { "a.txt", "b.txt", "c.txt" })
+            tree.file(QString::fromLatin1(name));
+        list.setPath(tree.path());
+        list.resize(200, 200);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        list.onClick = [this] { events << QStringLiteral("click:%1").arg(list.ListIndex()); };
+        list.onMouseDown = [this] { events << QStringLiteral("down"); };
+        list.onMouseUp = [this] { events << QStringLiteral("up"); };
+    }
+
+    QPoint centreOf(int row) { return list.visualItemRect(list.item(row)).center(); }
+
+    TempTree tree;
+    FileListBox list { nullptr };
+    QStringList events;
+};
+
+TEST_F(FileListClickTest, EachLeftClickOnAnEntryClicksOnceAlsoOnTheSelectedOne)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(1));
+    EXPECT_EQ(events, (QStringList { "down", "up", "click:1" }));
+    events.clear();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(1));
+    EXPECT_EQ(events, (QStringList { "down", "up", "click:1" }));
+    events.clear();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(2));
+    EXPECT_EQ(events, (QStringList { "down", "up", "click:2" }));
+    EXPECT_EQ(list.FileName(), QStringLiteral("c.txt"));
+}
+
+TEST_F(FileListClickTest, NoClickForOtherButtonsOrEmptySpace)
+{
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, centreOf(0));
+    QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, centreOf(2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(100, 190));
+    EXPECT_FALSE(events.join(QLatin1Char(',')).contains(QStringLiteral("click")));
+    EXPECT_EQ(events.count(QStringLiteral("up")), 3);
+}
+
+TEST_F(FileListClickTest, EachKeyboardMoveClicksOnce)
+{
+    struct Step {
+        Qt::Key key;
+        int index;
+        int clicks;
+    };
+    // Moves that stay on the same entry (End at the end, Up at the top) raise nothing.
+    const Step steps[] = {
+        { Qt::Key_Down, 0, 1 },
+        { Qt::Key_Down, 1, 2 },
+        { Qt::Key_End, 2, 3 },
+        { Qt::Key_End, 2, 3 },
+        { Qt::Key_Up, 1, 4 },
+        { Qt::Key_Home, 0, 5 },
+        { Qt::Key_Up, 0, 5 },
+        { Qt::Key_PageDown, 2, 6 },
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(&list, step.key);
+        EXPECT_EQ(list.ListIndex(), step.index) << "after key " << step.key;
+        EXPECT_EQ(events.size(), step.clicks) << "after key " << step.key;
+    }
+    EXPECT_EQ(events.last(), QStringLiteral("click:2"));
+}
+
+TEST_F(FileListClickTest, SettingListIndexFromCodeRaisesNothing)
+{
+    list.setListIndex(2);
+    list.setListIndex(0);
+    EXPECT_EQ(list.FileName(), QStringLiteral("a.txt"));
+    EXPECT_TRUE(events.isEmpty());
+}
+
+// --- folder list --------------------------------------------------------------------------------
+
+/** photos/2023 with visible, hidden and linked subfolders and a file. */
+class FolderTree {
+public:
+    FolderTree()
+    {
+        for (const char* name : { "summer", "Autumn", "winter", ".cache" })
+            tree.folder(QStringLiteral("photos/2023/") + QString::fromLatin1(name));
+        tree.file(QStringLiteral("photos/2023/notes.txt"));
+        tree.folder(QStringLiteral("elsewhere"));
+        makeSymlink(tree.path() + QStringLiteral("/elsewhere"), year() + QStringLiteral("/linked"));
+    }
+
+    QString year() const { return tree.path() + QStringLiteral("/photos/2023"); }
+
+    TempTree tree;
+};
+
+/** The folders from the root down to path, as a folder list shows them first. */
+QStringList ancestorsOf(const QString& path)
+{
+    QStringList folders { QStringLiteral("/") };
+    QString folder;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        folder += QLatin1Char('/') + part;
+        folders << folder;
+    }
+    return folders;
+}
+
+QStringList folders(const DirListBox& list)
+{
+    QStringList paths;
+    for (int index = 0; index < list.ListCount(); ++index)
+        paths << list.List(index);
+    return paths;
+}
+
+QStringList texts(const DirListBox& list)
+{
+    QStringList shown;
+    for (int index = 0; index < list.ListCount(); ++index)
+        shown << list.item(index)->text();
+    return shown;
+}
+
+TEST(DirListBox, ShowsTheAncestorsThenTheVisibleSubfolders)
+{
+    FolderTree tree;
+    DirListBox list(nullptr);
+    list.setPath(tree.year());
+    const QStringList ancestors = ancestorsOf(tree.year());
+    QStringList expected = ancestors;
+    for (const char* name : { "Autumn", "linked", "summer", "winter" })
+        expected << tree.year() + QLatin1Char('/') + QString::fromLatin1(name);
+    EXPECT_EQ(folders(list), expected);
+    EXPECT_EQ(texts(list).first(), QStringLiteral("/"));
+    EXPECT_EQ(texts(list).mid(ancestors.size() - 2),
+        (QStringList { "photos", "2023", "Autumn", "linked", "summer", "winter" }));
+    EXPECT_EQ(list.currentRow(), ancestors.size() - 1);
+    EXPECT_EQ(list.List(-1), QString());
+    EXPECT_EQ(list.List(list.ListCount()), QString());
+}
+
+TEST(DirListBox, IndentsEachLevelFurther)
+{
+    FolderTree tree;
+    DirListBox list(nullptr);
+    list.setPath(tree.year());
+    list.resize(400, 40 * list.ListCount());
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.clearFocus();
+    list.setCurrentRow(-1);
+    const QImage shot = list.viewport()->grab().toImage();
+    auto inkStart = [&](int row) {
+        const QRect rect = list.visualItemRect(list.item(row));
+        for (int x = 0; x < shot.width(); ++x) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                if (shot.pixelColor(x, y) != QColor(Qt::white))
+                    return x;
+            }
+        }
+        return -1;
+    };
+    const int pathRow = static_cast<int>(ancestorsOf(tree.year()).size()) - 1;
+    for (int row = 1; row <= pathRow + 1; ++row)
+        EXPECT_GT(inkStart(row), inkStart(row - 1)) << "row " << row;
+    for (int row = pathRow + 2; row < list.ListCount(); ++row)
+        EXPECT_EQ(inkStart(row), inkStart(pathRow + 1)) << "row " << row;
+}
+
+TEST(DirListBox, RootListsItsOwnSubfolders)
+{
+    DirListBox list(nullptr);
+    list.setPath(QStringLiteral("/"));
+    EXPECT_EQ(list.Path(), QStringLiteral("/"));
+    EXPECT_EQ(list.currentRow(), 0);
+    QStringList expected { QStringLiteral("/") };
+    const QStringList names = listFolder(QStringLiteral("/"), EntryKind::Folders);
+    for (const QString& name : names) {
+        if (!name.startsWith(QLatin1Char('.')))
+            expected << QLatin1Char('/') + name;
+    }
+    QStringList listed = folders(list);
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+}
+
+TEST(DirListBox, DoubledSeparatorIsKeptInPath)
+{
+    FolderTree tree;
+    DirListBox list(nullptr);
+    list.setPath(QLatin1Char('/') + tree.year() + QLatin1Char('/'));
+    EXPECT_EQ(list.Path(), QLatin1Char('/') + tree.year());
+    EXPECT_EQ(list.ListCount(), ancestorsOf(tree.year()).size() + 4);
+    EXPECT_EQ(list.List(list.currentRow()), list.Path());
+}
+
+class DirListChangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list.setPath(tree.year());
+        list.onChange = [this] { changes << list.Path(); };
+        list.resize(300, 600);
+    }
+
+    int rowOf(const QString& folder) const { return static_cast<int>(folders(list).indexOf(folder)); }
+
+    void showList()
+    {
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    }
+
+    QPoint centreOf(int row) { return list.visualItemRect(list.item(row)).center(); }
+
+    FolderTree tree;
+    DirListBox list { nullptr };
+    QStringList changes;
+};
+
+TEST_F(DirListChangeTest, SettingPathRaisesChangeOnlyWhenItDiffers)
+{
+    const QString summer = tree.year() + QStringLiteral("/summer");
+    list.setPath(summer);
+    EXPECT_EQ(changes, QStringList { summer });
+    EXPECT_EQ(list.List(list.currentRow()), summer);
+    list.setPath(summer);
+    list.setPath(summer + QLatin1Char('/'));
+    list.Refresh();
+    EXPECT_EQ(changes, QStringList { summer });
+}
+
+TEST_F(DirListChangeTest, FailedSetPathThrowsAndKeepsEverything)
+{
+    const QStringList before = folders(list);
+    struct Row {
+        const char* name;
+        QString path;
+    };
+    const Row rows[] = {
+        { "missing", tree.year() + QStringLiteral("/missing") },
+        { "file", tree.year() + QStringLiteral("/notes.txt") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(errorNumberOf([&] { list.setPath(row.path); }), PathNotFound);
+        EXPECT_EQ(list.Path(), tree.year());
+        EXPECT_EQ(folders(list), before);
+    }
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST_F(DirListChangeTest, ErrorOfAChangeRaisedByCodeReachesTheCaller)
+{
+    // Only to keep a dispatcher's report from waiting on a real box, should the error go there.
+    fixtures::RecordingMsgBox boxes;
+    fixtures::RecordingEnd end;
+    list.onChange = [] { throw RuntimeError(FileNotFound); };
+    EXPECT_EQ(errorNumberOf([&] { list.setPath(tree.year() + QStringLiteral("/winter")); }), FileNotFound);
+    EXPECT_EQ(list.Path(), tree.year() + QStringLiteral("/winter"));
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(DirListChangeTest, DoubleClickOpensTheEntry)
+{
+    showList();
+    const QString summer = tree.year() + QStringLiteral("/summer");
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOf(rowOf(summer)));
+    EXPECT_EQ(changes, QStringList { summer });
+    EXPECT_EQ(list.Path(), summer);
+    EXPECT_EQ(list.List(list.currentRow()), summer);
+
+    const QString photos = tree.tree.path() + QStringLiteral("/photos");
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOf(rowOf(photos)));
+    EXPECT_EQ(changes, (QStringList { summer, photos }));
+    EXPECT_EQ(folders(list).mid(rowOf(photos)), (QStringList { photos, photos + QStringLiteral("/2023") }));
+}
+
+TEST_F(DirListChangeTest, EnterOpensTheCurrentEntry)
+{
+    showList();
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Return);
+    EXPECT_EQ(changes, QStringList { tree.year() + QStringLiteral("/Autumn") });
+}
+
+TEST_F(DirListChangeTest, FolderThatWentAwayIsReportedByTheRuntime)
+{
+    fixtures::RecordingMsgBox boxes;
+    fixtures::RecordingEnd end;
+    showList();
+    const QString winter = tree.year() + QStringLiteral("/winter");
+    ASSERT_EQ(::rmdir(encodeName(winter).constData()), 0);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOf(rowOf(winter)));
+    ASSERT_EQ(boxes.calls.size(), 1U);
+    EXPECT_TRUE(boxes.calls.front().prompt.contains(QStringLiteral("76")));
+    EXPECT_EQ(end.count, 1);
+    EXPECT_EQ(list.Path(), tree.year());
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST(DirListBox, StartsOnTheCurrentFolderOrTheRoot)
+{
+    FolderTree tree;
+    {
+        const CurrentFolder inside(tree.year());
+        ASSERT_TRUE(inside.entered());
+        DirListBox list(nullptr);
+        EXPECT_EQ(list.Path(), canonical(tree.year()));
+    }
+    const QString gone = tree.tree.folder(QStringLiteral("gone"));
+    const CurrentFolder inside(gone);
+    ASSERT_TRUE(inside.entered());
+    ASSERT_EQ(::rmdir(encodeName(gone).constData()), 0);
+    DirListBox list(nullptr);
+    EXPECT_EQ(list.Path(), QStringLiteral("/"));
+}
+
+// --- drive list ---------------------------------------------------------------------------------
+
+/** Each entry's root folder, read through Drive as a program would. */
+QStringList drives(DriveListBox& list)
+{
+    const int kept = list.currentIndex();
+    QStringList roots;
+    for (int index = 0; index < list.count(); ++index) {
+        list.setCurrentIndex(index);
+        roots << list.Drive();
+    }
+    list.setCurrentIndex(kept);
+    return roots;
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    return folder == QLatin1String("/") || path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+TEST(DriveListBox, ListsTheRootFirstAndOnlyVolumesAUserBrowses)
+{
+    DriveListBox list(nullptr);
+    const QStringList roots = drives(list);
+    ASSERT_FALSE(roots.isEmpty());
+    EXPECT_EQ(roots.first(), QStringLiteral("/"));
+    EXPECT_TRUE(list.itemText(0) == QStringLiteral("/") || list.itemText(0).startsWith(QStringLiteral("/ [")));
+    QStringList sortedRoots = roots;
+    sortedRoots.sort();
+    EXPECT_EQ(roots, sortedRoots);
+    const QStringList places
+        = { QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media"), QDir::homePath() };
+    for (const QString& root : roots.mid(1)) {
+        EXPECT_TRUE(std::any_of(places.begin(), places.end(), [&](const QString& p) { return isInside(root, p); }))
+            << root.toStdString();
+        EXPECT_TRUE(QStorageInfo(root).device().startsWith("/dev/")) << root.toStdString();
+    }
+}
+
+TEST(DriveListBox, StartsOnTheVolumeOfTheCurrentFolderAndSetDriveRaisesNothing)
+{
+    DriveListBox list(nullptr);
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+    const QString start = list.Drive();
+    EXPECT_TRUE(isInside(QDir::currentPath(), start)) << start.toStdString();
+    list.setDrive(QStringLiteral("/"));
+    EXPECT_EQ(list.Drive(), QStringLiteral("/"));
+    list.setDrive(QDir::currentPath());
+    EXPECT_EQ(list.Drive(), start);
+    list.Refresh();
+    EXPECT_EQ(list.Drive(), start);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(DriveListBox, PickingByTheUserRaisesChangeOnlyForAnotherVolume)
+{
+    DriveListBox list(nullptr);
+    list.setDrive(QStringLiteral("/"));
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    // Choosing the shown entry again from the popup activates it once more.
+    emit list.activated(list.currentIndex());
+    EXPECT_EQ(changes, 0);
+    if (list.count() < 2)
+        return; // this machine mounts no second volume to pick
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(list.Drive(), QStringLiteral("/"));
+}
+
+} // namespace
+} // namespace forms

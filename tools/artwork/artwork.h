@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// The design pictures of the programs, drawn in code so that they can be
+// regenerated and checked pixel by pixel.
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+
+class QPainter;
+
+/** The splash window's 300 x 300 background. */
+QImage drawSplash();
+/** The program icon at one of its sizes (16, 32, 48), with a transparent background. */
+QImage drawIcon(int size);
+/** The busy indicator's 42 x 30 pictures: idle (a green light) and busy (an amber hourglass). */
+QImage drawIndicator(bool busy);
+
+/** The glowing orb of the product's design. */
+void paintOrb(QPainter& painter, QPointF centre, qreal radius, bool glow);
