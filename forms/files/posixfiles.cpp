@@ -14,6 +14,7 @@
 
 #include "errors/runtimeerror.h"
 #include "files/names.h"
+#include "files/volumes.h"
 
 namespace forms {
 
@@ -151,6 +152,7 @@ void raiseForErrno(int error, const QString& path)
 
 QStringList listFolder(const QString& folder, EntryKind kind)
 {
+    requireReadyVolume(folder);
     const DirHandle dir = openFolder(folder);
     const mode_t wanted = kind == EntryKind::Files ? S_IFREG : S_IFDIR;
     QStringList names;
@@ -178,6 +180,7 @@ bool isFolder(const QString& path)
 OpenFile::OpenFile(const QString& path)
     : m_path(path)
 {
+    requireReadyVolume(path);
     const QByteArray bytes = systemPath(path);
     const int fd = openNonBlocking(bytes);
     if (fd < 0) {

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "lists/drivelistbox.h"
 
-#include <algorithm>
-
 #include <QDir>
-#include <QMap>
-#include <QStorageInfo>
+
+#include "files/volumes.h"
 
 namespace forms {
 
@@ -13,52 +11,10 @@ namespace {
 
 constexpr int kRootRole = Qt::UserRole;
 
-/** Kernel and container file systems: mounted everywhere, never browsed. */
-bool isPseudoFileSystem(const QByteArray& type)
+QString displayText(const Volume& volume)
 {
-    static const QByteArrayList kTypes = { "proc", "sysfs", "tmpfs", "devtmpfs", "devpts", "cgroup", "cgroup2",
-        "overlay", "squashfs", "securityfs", "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs",
-        "fusectl", "autofs", "binfmt_misc", "efivarfs", "ramfs", "nsfs", "rpc_pipefs", "selinuxfs" };
-    return kTypes.contains(type);
-}
-
-bool isInside(const QString& path, const QString& folder)
-{
-    if (folder == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
-/** Where the system and the desktop mount the volumes a user opens. */
-bool isUserMountPoint(const QString& root)
-{
-    const QStringList places
-        = { QStringLiteral("/media"), QStringLiteral("/mnt"), QStringLiteral("/run/media"), QDir::homePath() };
-    return std::any_of(places.begin(), places.end(), [&](const QString& place) { return isInside(root, place); });
-}
-
-bool isBrowsed(const QStorageInfo& volume)
-{
-    return volume.isValid() && volume.isReady() && !isPseudoFileSystem(volume.fileSystemType())
-        && volume.device().startsWith("/dev/") && isUserMountPoint(volume.rootPath());
-}
-
-QString displayText(const QString& root, const QString& name)
-{
-    return name.isEmpty() ? root : root + QStringLiteral(" [") + name + QLatin1Char(']');
-}
-
-/** The browsed volumes by root path, so the root comes first; a later mount on the same root hides the earlier. */
-QMap<QString, QString> browsedVolumes()
-{
-    QMap<QString, QString> volumes;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (isBrowsed(volume))
-            volumes.insert(volume.rootPath(), displayText(volume.rootPath(), volume.name()));
-    }
-    const QStorageInfo root = QStorageInfo::root();
-    volumes.insert(QStringLiteral("/"), displayText(QStringLiteral("/"), root.name()));
-    return volumes;
+    return volume.name.isEmpty() ? volume.rootPath
+                                 : volume.rootPath + QStringLiteral(" [") + volume.name + QLatin1Char(']');
 }
 
 } // namespace
@@ -79,17 +35,11 @@ QString DriveListBox::Drive() const
 void DriveListBox::setDrive(const QString& drive)
 {
     const QString folder = QDir::current().absoluteFilePath(drive);
-    int best = -1;
-    qsizetype bestLength = -1;
-    for (int index = 0; index < count(); ++index) {
-        const QString root = itemData(index, kRootRole).toString();
-        if (isInside(folder, root) && root.size() > bestLength) {
-            best = index;
-            bestLength = root.size();
-        }
-    }
-    if (best >= 0)
-        setCurrentIndex(best);
+    QList<Volume> listed;
+    for (int index = 0; index < count(); ++index)
+        listed.append({ itemData(index, kRootRole).toString(), QString(), true });
+    if (const std::optional<Volume> volume = volumeOf(folder, listed))
+        setCurrentIndex(findData(volume->rootPath, kRootRole));
     m_drive = Drive();
 }
 
@@ -104,9 +54,8 @@ void DriveListBox::Refresh()
 void DriveListBox::fill()
 {
     clear();
-    const QMap<QString, QString> volumes = browsedVolumes();
-    for (auto volume = volumes.cbegin(); volume != volumes.cend(); ++volume)
-        addItem(volume.value(), volume.key());
+    for (const Volume& volume : browsableVolumes())
+        addItem(displayText(volume), volume.rootPath);
 }
 
 void DriveListBox::picked(int index)

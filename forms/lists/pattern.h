@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include <QString>
 
 namespace forms {
@@ -13,5 +17,28 @@ namespace forms {
  * "*.*" matches every name, also one without a dot.
  */
 bool matchesPattern(const QString& name, const QString& pattern);
+
+/**
+ * A pattern read once for matching many names, with matchesPattern's
+ * meaning. Specifications of the form "*.ext" are looked up by the name's
+ * extension, so a long list of them costs one lookup per name.
+ */
+class FilePattern {
+public:
+    explicit FilePattern(const QString& pattern);
+
+    bool matches(const QString& name) const;
+
+private:
+    using CodePoints = std::vector<char32_t>;
+
+    bool matchesOtherSpec(const QString& name) const;
+
+    bool m_matchesAll = false;
+    /** The case-folded extensions of the "*.ext" specifications; short ones need no allocation to look up. */
+    std::unordered_set<std::u16string> m_extensions;
+    /** The case-folded remaining specifications. */
+    std::vector<CodePoints> m_otherSpecs;
+};
 
 } // namespace forms

@@ -2,6 +2,8 @@
 // The main window's design: every control at its place in its start state.
 #include "shell/frmhlavne.h"
 
+#include <array>
+
 #include <QIcon>
 
 #include "controls/colors.h"
@@ -218,6 +220,19 @@ void frmHlavne::wireEvents()
     for (forms::Label* item : { &m1, &m2, &m3, &m4, &m5 })
         item->onMouseMove = [this, item = n++] { mN_MouseMove(item); };
     Menu.onMouseMove = [this] { Menu_MouseMove(); };
+
+    const std::pair<std::array<forms::Label*, 4>, BrowsePanel> hotSpots[] = {
+        { { &Label2, &Label6, &Label10, &Label14 }, BrowsePanel::Adresare },
+        { { &Label3, &Label7, &Label11, &Label15 }, BrowsePanel::Obrazky },
+        { { &Label4, &Label8, &Label12, &Label16 }, BrowsePanel::Zvuky },
+        { { &Label5, &Label9, &Label13, &Label17 }, BrowsePanel::Videoklipy },
+    };
+    for (const auto& [column, target] : hotSpots) {
+        for (forms::Label* spot : column)
+            spot->onClick = [this, panel = target] { HotSpot_Click(panel); };
+    }
+    Drive1.onChange = [this] { Drive1_Change(); };
+    Dir1.onChange = [this] { Dir1_Change(); };
 }
 
 } // namespace viewer

@@ -20,6 +20,9 @@ class RuntimeError;
 
 namespace viewer {
 
+/** The four browse panels, by the column of the hot spot that shows them. */
+enum class BrowsePanel { Adresare, Obrazky, Zvuky, Videoklipy };
+
 /**
  * The main window: fixed, borderless 640 x 480, centred, in the taskbar.
  * Its controls are declared back to front within each container, so the
@@ -84,6 +87,15 @@ public:
     /** The highlight of item n (1 to 5), as m1_MouseMove to m5_MouseMove do. */
     void mN_MouseMove(int n);
     void Menu_MouseMove();
+
+    // Browse panels.
+    /** The sixteen hot spots Label2_Click to Label17_Click: each shows its column's panel. */
+    void HotSpot_Click(BrowsePanel target);
+    /** Points the three hot-folder lists at the stored folders. @throws RuntimeError for a folder that cannot be listed
+     */
+    void refreshFolderLists();
+    void Drive1_Change();
+    void Dir1_Change();
 
     // Errors and busy indication.
     void Praca();

@@ -175,8 +175,10 @@ TEST_F(Modes, SwitchingModesLeavesContentStatusAndBrowsePanelsAlone)
     window->Adresar.setCaption(QStringLiteral("/a"));
     window->Obrazky.setVisible(true);
     window->Adresare.setVisible(false);
-    for (auto item : { &frmHlavne::m1_Click, &frmHlavne::m4_Click, &frmHlavne::m2_Click, &frmHlavne::m5_Click })
-        (window->*item)();
+    window->m1_Click();
+    window->m4_Click();
+    window->m2_Click();
+    window->m5_Click();
     EXPECT_EQ(window->Subor.Caption(), QStringLiteral("/a/b.bmp"));
     EXPECT_EQ(window->Adresar.Caption(), QStringLiteral("/a"));
     EXPECT_TRUE(window->Obrazky.Visible());
