@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <QKeyEvent>
 #include <QPalette>
@@ -13,6 +13,7 @@
 #include "files/names.h"
 #include "files/posixfiles.h"
 #include "lists/pattern.h"
+#include "lists/sortkeys.h"
 
 namespace forms {
 
@@ -47,26 +48,24 @@ QString normalisedFolder(const QString& path)
     return folder;
 }
 
-bool lessIgnoringCase(const QString& left, const QString& right)
-{
-    const int order = QString::compare(left, right, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : left < right;
-}
-
 QStringList matchingFiles(const QString& folder, const QString& pattern)
 {
     QStringList names = listFolder(folder, EntryKind::Files);
-    names.removeIf(
-        [&](const QString& name) { return name.startsWith(QLatin1Char('.')) || !matchesPattern(name, pattern); });
-    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    const FilePattern filter(pattern);
+    names.removeIf([&](const QString& name) { return name.startsWith(QLatin1Char('.')) || !filter.matches(name); });
+    sortFileNames(names);
     return names;
 }
 
 } // namespace
 
 FileListBox::FileListBox(QWidget* parent)
-    : Control<QListWidget>(parent)
+    : Control<QListView>(parent)
+    , m_entries(new FileListModel(this))
 {
+    setModel(m_entries);
+    // Every row has the same height, so the view lays out any number of rows without asking each one.
+    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -101,34 +100,28 @@ void FileListBox::Refresh()
 
 QString FileListBox::FileName() const
 {
-    return List(currentRow());
-}
-
-QString FileListBox::List(int index) const
-{
-    const QListWidgetItem* entry = item(index);
-    return entry ? entry->text() : QString();
+    return List(ListIndex());
 }
 
 void FileListBox::setListIndex(int index)
 {
-    if (index >= 0 && index < count())
-        setCurrentRow(index);
+    if (index >= 0 && index < ListCount())
+        setCurrentIndex(m_entries->index(index));
     else
         selectNothing();
 }
 
 void FileListBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_releaseOverEntry = itemAt(event->position().toPoint()) != nullptr;
-    Control<QListWidget>::mouseReleaseEvent(event);
+    m_releaseOverEntry = indexAt(event->position().toPoint()).isValid();
+    Control<QListView>::mouseReleaseEvent(event);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event)
 {
-    const int before = currentRow();
-    Control<QListWidget>::keyPressEvent(event);
-    if (currentRow() != before && currentRow() >= 0)
+    const int before = ListIndex();
+    Control<QListView>::keyPressEvent(event);
+    if (ListIndex() != before && ListIndex() >= 0)
         dispatch(onClick);
 }
 
@@ -141,11 +134,10 @@ bool FileListBox::raisesClickOnRelease() const
 void FileListBox::relist(const QString& path, const QString& pattern)
 {
     // Read first: a folder that cannot be read must leave the list as it was.
-    const QStringList names = matchingFiles(path, pattern);
+    QStringList names = matchingFiles(path, pattern);
     m_path = path;
     m_pattern = pattern;
-    clear();
-    addItems(names);
+    m_entries->setNames(std::move(names));
     selectNothing();
 }
 

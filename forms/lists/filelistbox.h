@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
 #include "controls/control.h"
+#include "lists/filelistmodel.h"
 
 namespace forms {
 
 /**
  * The file list box: the regular files of one folder that match its
- * Pattern, hidden (dot) files left out, sorted without regard to case.
- * Setting Path or Pattern re-lists at once.
+ * Pattern, hidden (dot) files left out, sorted in Slovak order without
+ * regard to case. Setting Path or Pattern re-lists at once.
  * @note Click comes for a mouse click on an entry, also one already
  * selected, and for each change of selection by the keyboard.
  */
-class FileListBox : public Control<QListWidget> {
+class FileListBox : public Control<QListView> {
 public:
     /** Starts on the process's current folder with the pattern "*.*". */
     explicit FileListBox(QWidget* parent);
@@ -33,12 +34,13 @@ public:
     /** Lists the folder again. @throws RuntimeError as setPath. */
     void Refresh();
 
-    /** The selected entry's name without its folder; empty when none is selected. */
+    /** The selected entry's exact name without its folder; empty when none is selected. */
     QString FileName() const;
-    int ListCount() const { return count(); }
-    QString List(int index) const;
+    int ListCount() const { return m_entries->rowCount(); }
+    /** The exact name of an entry, which the list shows readably; empty for an index out of range. */
+    QString List(int index) const { return m_entries->name(index); }
     /** The selected entry, -1 for none. */
-    int ListIndex() const { return currentRow(); }
+    int ListIndex() const { return currentIndex().row(); }
     void setListIndex(int index);
 
 protected:
@@ -50,6 +52,7 @@ private:
     void relist(const QString& path, const QString& pattern);
     void selectNothing();
 
+    FileListModel* m_entries;
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
     bool m_releaseOverEntry = false;

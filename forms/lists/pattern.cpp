@@ -53,11 +53,6 @@ bool matchesSpec(const CodePoints& name, const CodePoints& spec)
     return next == spec.size();
 }
 
-std::u16string toU16(const QString& text)
-{
-    return std::u16string(text.utf16(), static_cast<size_t>(text.size()));
-}
-
 /**
  * The folded extension of a "*.ext" spec, nothing for any other spec.
  * Case folding maps each character to one character and nothing but "." to
@@ -73,7 +68,7 @@ std::optional<std::u16string> plainExtension(const QString& spec)
         if (unit == QLatin1Char('*') || unit == QLatin1Char('?') || unit == QLatin1Char('.'))
             return std::nullopt;
     }
-    return toU16(extension.toCaseFolded());
+    return extension.toCaseFolded().toStdU16String();
 }
 
 /** The text after the name's last dot, case-folded; nothing for a name without a dot. */
@@ -87,7 +82,7 @@ std::optional<std::u16string> foldedExtension(const QString& name)
     result.reserve(static_cast<size_t>(extension.size()));
     for (const QChar unit : extension) {
         if (unit.unicode() >= 0x80)
-            return toU16(extension.toString().toCaseFolded());
+            return extension.toString().toCaseFolded().toStdU16String();
         // Folding ASCII is lowering it.
         result.push_back(static_cast<char16_t>(unit.toLower().unicode()));
     }

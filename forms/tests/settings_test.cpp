@@ -107,7 +107,8 @@ TEST_F(Settings, AChangeMadeOutsideIsReadAtTheNextUse)
 
 TEST_F(Settings, ACorruptStoreReadsAsDefaultsAndIsNeverOverwrittenByARead)
 {
-    const QByteArray garbage = QByteArray("[Skin\x00\xff\xfe]\n=\n\x01\x02Vybraty", 24) + QByteArray(200, '\xc3');
+    static const char kDamaged[] = "[Skin\x00\xff\xfe]\n=\n\x01\x02Vybraty";
+    const QByteArray garbage = QByteArray(kDamaged, sizeof kDamaged - 1) + QByteArray(200, '\xc3');
     config.file(QStringLiteral("Pelkar/Viewer.ini"), garbage);
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main")),
         QStringLiteral("Main"));

@@ -79,9 +79,9 @@ window_region() {
     convert "$WORK/screen.png" -crop "$3x$4+$((MAIN_X + $1))+$((MAIN_Y + $2))" +repage "$5"
 }
 
-# The colour of one pixel of a picture, as "srgb(r,g,b)".
+# The colour of one pixel of a picture, as "r,g,b" from 0 to 255.
 pixel_at() {
-    convert "$1" -format "%[pixel:p{$2,$3}]" info:
+    convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
 }
 
 # The number of distinct colours in a picture.
@@ -93,4 +93,31 @@ colour_count() {
 click_window() {
     xdotool mousemove $((MAIN_X + $1)) $((MAIN_Y + $2)) click 1
     sleep 0.3
+}
+
+# Waits up to $2 ms for a visible window titled exactly $1 and prints its id.
+wait_for_title() {
+    local deadline=$(($(now_ms) + $2)) id
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Saves a screenshot of one window.
+window_shot() {
+    import -window root "$WORK/screen.png"
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    convert "$WORK/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$2"
+}
+
+# The number of strongly red pixels in a picture (the critical icon of a message box).
+red_pixels() {
+    convert "$1" -fx "(r>0.7 && g<0.35 && b<0.35) ? 1 : 0" -format "%[fx:mean*w*h]" info:
 }

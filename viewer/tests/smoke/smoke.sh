@@ -64,7 +64,7 @@ MAIN_X=$main_x MAIN_Y=$main_y
 # The start page fills the right-hand area once the web panel has loaded it.
 page_shown() {
     window_region 136 80 489 369 "$WORK/right.png"
-    [ "$(pixel_at "$WORK/right.png" 240 300)" = "srgb(244,248,255)" ]
+    [ "$(pixel_at "$WORK/right.png" 240 300)" = "244,248,255" ]
 }
 deadline=$(($(now_ms) + 20000))
 until page_shown; do
@@ -86,5 +86,34 @@ cp "$WORK/right.png" "$ARTIFACTS/pictures-mode.png"
 [ "$(colour_count "$WORK/right.png")" = "1" ] || fail "the right-hand area does not show the empty pictures panel"
 window_region 8 72 97 129 "$WORK/menu-after.png"
 [ "$(pixel_difference "$WORK/menu-closed.png" "$WORK/menu-after.png")" = "0" ] || fail "the menu did not close"
+
+# The second hot spot shows the pictures panel: its one list replaces the drive, folder and file lists.
+window_region 8 80 121 369 "$WORK/disk-browser.png"
+click_window 40 92
+window_region 8 80 121 369 "$WORK/pictures-panel.png"
+cp "$WORK/pictures-panel.png" "$ARTIFACTS/pictures-panel.png"
+[ "$(pixel_difference "$WORK/disk-browser.png" "$WORK/pictures-panel.png")" != "0" ] || fail "the hot spot did not switch the panel"
+[ "$(pixel_at "$WORK/pictures-panel.png" 60 200)" = "255,255,255" ] || fail "no list on the pictures panel"
+
+# A pictures folder that does not exist, set in the store by hand, is reported at the next hot-spot click.
+mkdir -p "$XDG_CONFIG_HOME/Pelkar"
+printf '[Zlozky]\nObrazky=%s\n' "$WORK/no such folder" >"$XDG_CONFIG_HOME/Pelkar/Viewer.ini"
+click_window 40 92
+box=$(wait_for_title "Chyba načítania!" 5000) || fail "no path-not-found box"
+window_shot "$box" "$ARTIFACTS/path-not-found.png"
+[ "$(red_pixels "$ARTIFACTS/path-not-found.png")" -gt 20 ] || fail "the path-not-found box has no critical icon"
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+xdotool search --onlyvisible --name "^Chyba načítania!$" >/dev/null 2>&1 && fail "the box did not close"
+
+# The first hot spot leads back to the disk browser.
+click_window 16 92
+box=$(wait_for_title "Chyba načítania!" 5000) || fail "no path-not-found box on the way back"
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+window_region 8 80 121 369 "$WORK/back.png"
+[ "$(pixel_difference "$WORK/disk-browser.png" "$WORK/back.png")" = "0" ] || fail "the disk browser did not come back"
 
 echo "smoke test passed"

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+namespace forms {
+
+/**
+ * The text a file list shows for a name: bytes that were not UTF-8 read as
+ * Windows-1250, as old Central European disks wrote them, and control
+ * characters as visible symbols, so that every name stays on its one row.
+ */
+QString displayName(const QString& name);
+
+/** A file list's entries: exact names, shown through displayName. */
+class FileListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    /** The exact name in row; empty for a row that does not exist. */
+    QString name(int row) const;
+    void setNames(QStringList names);
+
+private:
+    QStringList m_names;
+};
+
+} // namespace forms
