@@ -69,4 +69,9 @@ MediaPlayer::MediaPlayer(QWidget* parent)
 
 MediaPlayer::~MediaPlayer() = default;
 
+void MediaPlayer::setFileName(const QString& path)
+{
+    m_fileName = path;
+}
+
 } // namespace forms

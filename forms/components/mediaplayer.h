@@ -22,6 +22,8 @@ public:
     ~MediaPlayer() override;
 
     QString FileName() const { return m_fileName; }
+    /** Takes the file to play. */
+    void setFileName(const QString& path);
     bool FullScreenMode() const { return m_fullScreenMode; }
 
 protected:

@@ -22,6 +22,11 @@ RichTextBox::RichTextBox(QWidget* parent)
     m_view->setPalette(palette);
 }
 
+void RichTextBox::setFileName(const QString& path)
+{
+    m_fileName = path;
+}
+
 QString RichTextBox::Text() const
 {
     return m_view->toPlainText();

@@ -15,6 +15,8 @@ public:
     explicit RichTextBox(QWidget* parent);
 
     QString FileName() const { return m_fileName; }
+    /** Takes the file to show. */
+    void setFileName(const QString& path);
     /** The text as shown, without formatting. */
     QString Text() const;
     /** The view (tests read its document). */

@@ -2,6 +2,7 @@
 // The viewing modes: the mode menu, its highlight and the mode switch.
 #include <optional>
 
+#include "browse/modenames.h"
 #include "browse/patterns.h"
 #include "shell/frmhlavne.h"
 
@@ -17,14 +18,14 @@ struct ModeSwitch {
     bool audioCD;
     bool multimedii;
     std::optional<QString> pattern; ///< none: the file list keeps its filter
-    const char* caption;
+    const QString& caption;
 };
 
-const ModeSwitch kPictures { false, true, false, false, false, kPicturePatterns, "Režim obrázkov" };
-const ModeSwitch kTexts { false, false, true, false, false, kTextPattern, "Režim textov" };
-const ModeSwitch kAudioCD { false, false, false, true, false, kNothingPattern, "Režim Audio CD" };
-const ModeSwitch kMultimedia { false, false, false, false, true, kMultimediaPatterns, "Režim multimédií" };
-const ModeSwitch kNoMode { true, false, false, false, false, std::nullopt, "Žiadny režim" };
+const ModeSwitch kPictures { false, true, false, false, false, kPicturePatterns, kPicturesMode };
+const ModeSwitch kTexts { false, false, true, false, false, kTextPattern, kTextsMode };
+const ModeSwitch kAudioCD { false, false, false, true, false, kNothingPattern, kAudioCDMode };
+const ModeSwitch kMultimedia { false, false, false, false, true, kMultimediaPatterns, kMultimediaMode };
+const ModeSwitch kNone { true, false, false, false, false, std::nullopt, kNoMode };
 
 void switchMode(frmHlavne& window, const ModeSwitch& mode)
 {
@@ -37,7 +38,7 @@ void switchMode(frmHlavne& window, const ModeSwitch& mode)
     if (mode.pattern)
         window.File1.setPattern(*mode.pattern);
     window.Menu.setVisible(false);
-    window.Rezim.setCaption(QString::fromUtf8(mode.caption));
+    window.Rezim.setCaption(mode.caption);
 }
 
 } // namespace
@@ -69,7 +70,7 @@ void frmHlavne::m4_Click()
 
 void frmHlavne::m5_Click()
 {
-    switchMode(*this, kNoMode);
+    switchMode(*this, kNone);
 }
 
 void frmHlavne::mN_MouseMove(int n)

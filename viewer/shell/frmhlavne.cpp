@@ -232,6 +232,10 @@ void frmHlavne::wireEvents()
             spot->onClick = [this, panel = target] { HotSpot_Click(panel); };
     }
     Drive1.onChange = [this] { Drive1_Change(); };
+    File1.onClick = [this] { File1_Click(); };
+    ObrazkyFiles.onClick = [this] { ObrazkyFiles_Click(); };
+    ZvukyFiles.onClick = [this] { ZvukyFiles_Click(); };
+    VideoklipyFiles.onClick = [this] { VideoklipyFiles_Click(); };
     Dir1.onChange = [this] { Dir1_Change(); };
 }
 

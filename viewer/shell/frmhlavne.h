@@ -20,6 +20,9 @@ class RuntimeError;
 
 namespace viewer {
 
+/** The full-path rule: the folder, a separator unless the folder ends in one (a root), the name. */
+QString fullPath(const QString& folder, const QString& name);
+
 /** The four browse panels, by the column of the hot spot that shows them. */
 enum class BrowsePanel { Adresare, Obrazky, Zvuky, Videoklipy };
 
@@ -97,6 +100,14 @@ public:
     void Drive1_Change();
     void Dir1_Change();
 
+    // Opening files.
+    void File1_Click();
+    void ObrazkyFiles_Click();
+    void ZvukyFiles_Click();
+    void VideoklipyFiles_Click();
+    /** The full-path rule applied to a list's folder and selected name. */
+    static QString fullPath(const forms::FileListBox& list);
+
     // Errors and busy indication.
     void Praca();
     void Pokoj();
@@ -106,6 +117,12 @@ protected:
     void Form_Load() override;
 
 private:
+    enum class Content { Picture, Text, Media };
+    /** Writes the selected file's full path into Subor and loads it; false when the load failed and was reported. */
+    bool openSelected(const forms::FileListBox& list, Content content);
+    void openFromFolderList(const forms::FileListBox& list, const QString& fittingMode, Content content);
+    void finishOpening();
+
     void designWindow();
     void designModePanels();
     void designBrowsePanels();

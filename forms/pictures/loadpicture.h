@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include "controls/picture.h"
+
+namespace forms {
+
+/**
+ * Loads a picture file for a control, deciding its format by content.
+ * The picture keeps one copy of its pixels and shows one picture pixel per
+ * device pixel on a high-DPI screen.
+ * @throws RuntimeError 53 missing file, 76 missing folder, 68 volume not
+ * ready, 70 unreadable, 75 not a regular file, 7 larger than the budget
+ * (checked from the header, before any pixel is allocated), 481 anything
+ * that cannot be decoded (empty, truncated, not a picture).
+ */
+Picture LoadPicture(const QString& path);
+
+/** The most pixel bytes one picture may take: a quarter of the machine's memory. */
+qint64 pictureBudget();
+
+/** Replaces the budget (tests); 0 restores a quarter of the machine's memory. */
+void setPictureBudget(qint64 bytes);
+
+} // namespace forms

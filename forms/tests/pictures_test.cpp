@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "pictures/loadpicture.h"
+#include "temptree.h"
+
+using namespace forms;
+
+namespace {
+
+/** A small picture with four known colours, one per quadrant. */
+QImage quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            image.setPixel(x, y, right ? (bottom ? 0xff0000ff : 0xff00ff00) : (bottom ? 0xffffffff : 0xffff0000));
+        }
+    }
+    return image;
+}
+
+/** The quadrants picture as another program wrote it: Qt cannot write GIF. */
+QByteArray quadrantsGif()
+{
+    return QByteArray::fromHex(
+        "47494638396128001400f10300ff000000ff000000ffffffff21f90400000000002c0000000028001400000250848f99c1ed"
+        "ff9494b0d6898fdd2d67ce7918b889136999140aa90adbba081cc91add0cfacef7bd000c0a87439fd1484c268fcc9df2196c"
+        "36a1502993fab41eb14a2d924bf4fac061318f5c343bd1c102003b");
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    if (qstrcmp(format, "gif") == 0)
+        return quadrantsGif();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(100);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return bytes;
+}
+
+/** A BMP header that declares a picture far larger than its few bytes. */
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray header(54, '\0');
+    auto put32 = [&](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54 + 64);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    header[26] = 1;
+    header[28] = 24;
+    return header + QByteArray(64, '\x7f');
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffff;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    const char bytes[] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+    return QByteArray(bytes, 4);
+}
+
+/** A PNG signature and a valid header chunk declaring the size, then a little image data. */
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray chunk = "IHDR" + bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + chunk + bigEndian(crc32(chunk));
+    const QByteArray data = "IDAT" + QByteArray(16, '\0');
+    return png + bigEndian(16) + data + bigEndian(crc32(data));
+}
+
+int errorOf(const QString& path)
+{
+    try {
+        LoadPicture(path);
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+struct FormatRow {
+    const char* format;
+    const char* name;
+    bool lossless;
+};
+
+const FormatRow kFormats[] = {
+    { "png", "a.png", true }, { "bmp", "a.bmp", true }, { "gif", "a.gif", true }, { "tiff", "a.tif", true },
+    { "jpeg", "a.jpg", false }, { "png", "png-named.tga", true }, // the content decides, not the extension
+};
+
+TEST(LoadPicture, DecodesEveryCommonFormatToItsPixels)
+{
+    fixtures::TempTree tree;
+    const QImage original = quadrants(40, 20);
+    for (const FormatRow& row : kFormats) {
+        SCOPED_TRACE(row.name);
+        const QString path = tree.file(QString::fromLatin1(row.name), encoded(original, row.format));
+        const Picture picture = LoadPicture(path);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(40, 20));
+        const QImage shown = picture.pixmap().toImage();
+        for (const QPoint at : { QPoint(5, 5), QPoint(35, 5), QPoint(5, 15), QPoint(35, 15) }) {
+            const QColor want = original.pixelColor(at);
+            const QColor got = shown.pixelColor(at);
+            if (row.lossless) {
+                EXPECT_EQ(got.rgb(), want.rgb());
+            } else {
+                EXPECT_NEAR(got.red(), want.red(), 8);
+                EXPECT_NEAR(got.green(), want.green(), 8);
+                EXPECT_NEAR(got.blue(), want.blue(), 8);
+            }
+        }
+    }
+}
+
+TEST(LoadPicture, AnOddlyNamedFileOpensByteExactly)
+{
+    fixtures::TempTree tree;
+    const QString path = tree.fileWithRawName("\x9a\x61lat.png", encoded(quadrants(4, 4), "png"));
+    EXPECT_EQ(LoadPicture(path).size(), QSize(4, 4));
+}
+
+struct ErrorRow {
+    const char* name;
+    QString (*make)(fixtures::TempTree&);
+    int number;
+};
+
+const ErrorRow kErrors[] = {
+    { "missing file", [](fixtures::TempTree& t) { return t.path() + QStringLiteral("/missing.png"); }, 53 },
+    { "missing folder", [](fixtures::TempTree& t) { return t.path() + QStringLiteral("/gone/a.png"); }, 76 },
+    { "text named .jpg",
+        [](fixtures::TempTree& t) { return t.file(QStringLiteral("letter.jpg"), "Dear reader,\nthis is text.\n"); },
+        481 },
+    { "zero bytes", [](fixtures::TempTree& t) { return t.file(QStringLiteral("empty.png")); }, 481 },
+    { "truncated PNG",
+        [](fixtures::TempTree& t) {
+            return t.file(QStringLiteral("truncated-after-header.png"), encoded(quadrants(64, 64), "png").left(60));
+        },
+        481 },
+    { "truncated JPEG",
+        [](fixtures::TempTree& t) {
+            return t.file(QStringLiteral("truncated.jpg"), encoded(quadrants(64, 64), "jpeg").left(200));
+        },
+        481 },
+    { "BMP header declaring 100000 x 100000, beyond what the reader accepts",
+        [](fixtures::TempTree& t) { return t.file(QStringLiteral("huge-header.bmp"), bmpHeader(100000, 100000)); },
+        481 },
+    { "PNG header declaring 100000 x 100000, beyond the budget",
+        [](fixtures::TempTree& t) { return t.file(QStringLiteral("huge-header.png"), pngHeader(100000, 100000)); }, 7 },
+    { "header declaring a negative width",
+        [](fixtures::TempTree& t) { return t.file(QStringLiteral("negative.bmp"), bmpHeader(-5, 10)); }, 481 },
+    { "a folder", [](fixtures::TempTree& t) { return t.folder(QStringLiteral("folder.png")); }, 75 },
+    { "a FIFO",
+        [](fixtures::TempTree& t) {
+            const QString path = t.path() + QStringLiteral("/pipe.png");
+            ::mkfifo(encodeName(path).constData(), 0600);
+            return path;
+        },
+        75 },
+};
+
+TEST(LoadPicture, EachFailureHasItsNumberAndNeverHangsOrCrashes)
+{
+    fixtures::TempTree tree;
+    for (const ErrorRow& row : kErrors) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(errorOf(row.make(tree)), row.number);
+    }
+}
+
+TEST(LoadPicture, APictureOverTheBudgetIsRefusedFromItsHeader)
+{
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("big.png"), encoded(quadrants(200, 100), "png"));
+    setPictureBudget(200 * 100 * 4 - 1);
+    EXPECT_EQ(errorOf(path), 7);
+    setPictureBudget(200 * 100 * 4);
+    EXPECT_EQ(errorOf(path), 0);
+    setPictureBudget(0);
+    EXPECT_GT(pictureBudget(), qint64(128) << 20); // more than the reader's own default
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// Opening a file from the disk browser and from the hot-folder lists.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include "browse/modenames.h"
+#include "programfolder.h"
+#include "recorders.h"
+#include "viewer.h"
+
+using namespace viewer;
+
+namespace {
+
+struct PathRow {
+    const char* name;
+    const char* folder;
+    const char* file;
+    const char* full;
+};
+
+const PathRow kPathRows[] = {
+    { "a folder gets a separator", "/home/ján/Foto", "a.bmp", "/home/ján/Foto/a.bmp" },
+    { "the root has one already", "/", "a.bmp", "/a.bmp" },
+    { "a doubled separator from a root program folder stays", "//Pictures", "a.bmp", "//Pictures/a.bmp" },
+};
+
+TEST(FullPath, AddsASeparatorUnlessTheFolderEndsInOne)
+{
+    for (const PathRow& row : kPathRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(fullPath(QString::fromUtf8(row.folder), QString::fromUtf8(row.file)), QString::fromUtf8(row.full));
+    }
+}
+
+QByteArray png(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class Opening : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program.tree().file(QStringLiteral("Pictures/kvet.png"), png(30, 20, 0xff00ff00));
+        program.tree().file(QStringLiteral("Audio/pieseň.mp3"), "audio");
+        program.tree().file(QStringLiteral("Video/klip.avi"), "video");
+        browsed = program.tree().folder(QStringLiteral("Prehliadane"));
+        program.tree().file(QStringLiteral("Prehliadane/obraz.png"), png(600, 500, 0xff0000ff));
+        window = &app.hlavne.get();
+        window->Show();
+        window->HotSpot_Click(BrowsePanel::Adresare); // the hot-folder lists take the stored folders
+        window->Dir1.setPath(browsed);
+        boxes.calls.clear();
+    }
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void chooseMode(void (frmHlavne::*item)())
+    {
+        (window->*item)();
+        window->File1.setPattern(QStringLiteral("*.*")); // every mode gets an entry to click
+    }
+
+    fixtures::ProgramFolder program;
+    forms::fixtures::ScopedManualClock clock;
+    forms::fixtures::RecordingMsgBox boxes;
+    Viewer app;
+    frmHlavne* window = nullptr;
+    QString browsed;
+};
+
+enum class Outcome { Nothing, Picture, Text, Media, AudioCDMessage };
+
+struct ListModeRow {
+    const char* name;
+    forms::FileListBox* (*list)(frmHlavne&);
+    void (frmHlavne::*click)();
+    void (frmHlavne::*mode)();
+    Outcome outcome;
+};
+
+#define LIST(member) [](frmHlavne& w) { return &w.member; }
+
+const ListModeRow kListModeRows[] = {
+    { "File1, no mode", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m5_Click, Outcome::Nothing },
+    { "File1, pictures", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m1_Click, Outcome::Picture },
+    { "File1, texts", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m2_Click, Outcome::Text },
+    { "File1, audio CD", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m3_Click, Outcome::AudioCDMessage },
+    { "File1, multimedia", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m4_Click, Outcome::Media },
+    { "pictures list, no mode", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m5_Click,
+        Outcome::Nothing },
+    { "pictures list, pictures", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m1_Click,
+        Outcome::Picture },
+    { "pictures list, texts", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m2_Click,
+        Outcome::Nothing },
+    { "pictures list, audio CD", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m3_Click,
+        Outcome::Nothing },
+    { "pictures list, multimedia", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m4_Click,
+        Outcome::Nothing },
+    { "sounds list, pictures", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m1_Click, Outcome::Nothing },
+    { "sounds list, texts", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m2_Click, Outcome::Nothing },
+    { "sounds list, audio CD", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m3_Click, Outcome::Nothing },
+    { "sounds list, multimedia", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m4_Click, Outcome::Media },
+    { "video list, no mode", LIST(VideoklipyFiles), &frmHlavne::VideoklipyFiles_Click, &frmHlavne::m5_Click,
+        Outcome::Nothing },
+    { "video list, pictures", LIST(VideoklipyFiles), &frmHlavne::VideoklipyFiles_Click, &frmHlavne::m1_Click,
+        Outcome::Nothing },
+    { "video list, multimedia", LIST(VideoklipyFiles), &frmHlavne::VideoklipyFiles_Click, &frmHlavne::m4_Click,
+        Outcome::Media },
+};
+
+TEST_F(Opening, EachListOpensOnlyInItsFittingMode)
+{
+    for (const ListModeRow& row : kListModeRows) {
+        SCOPED_TRACE(row.name);
+        boxes.calls.clear();
+        window->Obrazok.setPicture(forms::Picture());
+        window->Text.setFileName(QString());
+        window->Multimedia.setFileName(QString());
+        window->Subor.setCaption(QStringLiteral("Neznámy súbor"));
+        window->Adresar.setCaption(QStringLiteral("Neznámy adresár"));
+        chooseMode(row.mode);
+        forms::FileListBox& list = *row.list(*window);
+        list.setListIndex(0);
+        ASSERT_FALSE(list.FileName().isEmpty());
+        const QString expectedPath = list.Path() + QLatin1Char('/') + list.FileName();
+
+        (window->*row.click)();
+
+        const bool opened
+            = row.outcome == Outcome::Picture || row.outcome == Outcome::Text || row.outcome == Outcome::Media;
+        EXPECT_EQ(window->Subor.Caption(), opened ? expectedPath : QStringLiteral("Neznámy súbor"));
+        EXPECT_EQ(window->Adresar.Caption(), browsed); // the disk browser's folder, whichever list was clicked
+        EXPECT_EQ(!window->Obrazok.Picture().isNull(), row.outcome == Outcome::Picture);
+        EXPECT_EQ(window->Text.FileName(), row.outcome == Outcome::Text ? expectedPath : QString());
+        EXPECT_EQ(window->Multimedia.FileName(), row.outcome == Outcome::Media ? expectedPath : QString());
+        if (row.outcome == Outcome::AudioCDMessage) {
+            ASSERT_EQ(boxes.calls.size(), 1U);
+            EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Tento formát nie je Audio CD!"));
+            EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Chyba!"));
+            EXPECT_EQ(boxes.calls[0].buttons, forms::vbCritical);
+        } else {
+            EXPECT_TRUE(boxes.calls.empty());
+        }
+        EXPECT_TRUE(window->Kontrolka.isEnabled());
+    }
+}
+
+TEST_F(Opening, APictureShowsAtItsNaturalSizeFromTheTopLeftOfThePanel)
+{
+    chooseMode(&frmHlavne::m1_Click);
+    window->File1.setListIndex(0);
+    const QRect rect = window->File1.visualRect(window->File1.model()->index(0, 0));
+    QTest::mouseClick(window->File1.viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(window->Obrazok.geometry(), QRect(8, 8, 600, 500)); // larger than the panel, cut by it
+    EXPECT_EQ(window->Subor.Caption(), browsed + QStringLiteral("/obraz.png"));
+    const QImage panel = window->RezimObrazkov.grab().toImage();
+    EXPECT_EQ(QColor(panel.pixel(8, 8)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(panel.pixel(488, 368)), QColor(Qt::blue));
+    EXPECT_NE(QColor(panel.pixel(7, 7)), QColor(Qt::blue));
+}
+
+struct FailureRow {
+    const char* name;
+    QByteArray content; ///< empty: the file goes away after it was listed
+    int buttons;
+    const char* message;
+};
+
+const FailureRow kFailures[] = {
+    { "a file deleted after it was listed", QByteArray(), forms::vbExclamation, "Vybratý súbor neexistuje!" },
+    { "a text named .png", QByteArray("just some text\n"), forms::vbExclamation, "Súbor má nesprávny formát!" },
+    { "a truncated picture", png(64, 64, 0xffff0000).left(70), forms::vbExclamation, "Súbor má nesprávny formát!" },
+};
+
+TEST_F(Opening, AFailedLoadIsReportedKeepsThePictureAndLeavesTheFolderLabel)
+{
+    chooseMode(&frmHlavne::m1_Click);
+    window->File1.setListIndex(0);
+    window->File1_Click();
+    const QImage before = window->Obrazok.Picture().pixmap().toImage();
+    ASSERT_FALSE(before.isNull());
+    for (const FailureRow& row : kFailures) {
+        SCOPED_TRACE(row.name);
+        const QString path = program.tree().file(QStringLiteral("Prehliadane/zly.png"), row.content);
+        window->File1.Refresh();
+        window->Adresar.setCaption(QStringLiteral("before"));
+        boxes.calls.clear();
+        const int index = window->File1.ListCount() - 1;
+        window->File1.setListIndex(index);
+        ASSERT_EQ(window->File1.FileName(), QStringLiteral("zly.png"));
+        if (row.content.isEmpty())
+            QFile::remove(path);
+        window->File1_Click();
+        ASSERT_EQ(boxes.calls.size(), 1U);
+        EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QString::fromUtf8(row.message)));
+        EXPECT_EQ(boxes.calls[0].buttons, row.buttons);
+        EXPECT_EQ(window->Subor.Caption(), path);
+        EXPECT_EQ(window->Adresar.Caption(), QStringLiteral("before"));
+        EXPECT_EQ(window->Obrazok.Picture().pixmap().toImage(), before);
+        EXPECT_TRUE(window->Kontrolka.isEnabled());
+    }
+}
+
+TEST_F(Opening, APictureWhoseNameIsNotUtf8OpensFromThePicturesList)
+{
+    program.tree().fileWithRawName("Pictures/\x9a\x61lat.png", png(12, 7, 0xffffff00));
+    window->HotSpot_Click(BrowsePanel::Obrazky);
+    window->m1_Click();
+    int row = -1;
+    for (int i = 0; i < window->ObrazkyFiles.ListCount(); ++i) {
+        if (window->ObrazkyFiles.List(i).startsWith(QChar(0xdc9a)))
+            row = i;
+    }
+    ASSERT_GE(row, 0);
+    window->ObrazkyFiles.setListIndex(row);
+    window->ObrazkyFiles_Click();
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(window->Obrazok.size(), QSize(12, 7));
+}
+
+} // namespace
