@@ -200,6 +200,18 @@ TEST(LoadPicture, EachFailureHasItsNumberAndNeverHangsOrCrashes)
     }
 }
 
+TEST(LoadPicture, ALargePhotoOpens)
+{
+    // 10000 x 8000 is 320 MB decoded: more than the reader's own default limit.
+    QImage photo(10000, 8000, QImage::Format_RGB32);
+    photo.fill(0xff336699);
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("photo.jpg"), encoded(photo, "jpeg"));
+    photo = QImage();
+    const Picture picture = LoadPicture(path);
+    EXPECT_EQ(picture.size(), QSize(10000, 8000));
+}
+
 TEST(LoadPicture, APictureOverTheBudgetIsRefusedFromItsHeader)
 {
     fixtures::TempTree tree;

@@ -121,3 +121,8 @@ window_shot() {
 red_pixels() {
     convert "$1" -fx "(r>0.7 && g<0.35 && b<0.35) ? 1 : 0" -format "%[fx:mean*w*h]" info:
 }
+
+# The number of strongly yellow or orange pixels (the exclamation icon of a message box).
+yellow_pixels() {
+    convert "$1" -fx "(r>0.8 && g>0.5 && b<0.3) ? 1 : 0" -format "%[fx:mean*w*h]" info:
+}

@@ -22,6 +22,14 @@ screen_w=1280 screen_h=1024
 splash_x=$(((screen_w - 300) / 2)) splash_y=$(((screen_h - 300) / 2))
 main_x=$(((screen_w - 640) / 2)) main_y=$(((screen_h - 480) / 2))
 
+# The disk browser starts in the process's folder: give it a picture and a text posing as one.
+mkdir -p "$WORK/browse" "$WORK/hot"
+convert -size 32x24 xc:red -size 32x24 xc:lime +append \( -size 32x24 xc:white -size 32x24 xc:blue +append \) \
+    -append "PNG24:$WORK/browse/a-obraz.png"
+echo "not a picture" >"$WORK/browse/zly.jpg"
+convert -size 50x30 gradient:yellow-navy "PNG24:$WORK/hot/b-obraz.png"
+cd "$WORK/browse"
+
 started=$(now_ms)
 "$PROGRAM_DIR/viewer" >"$ARTIFACTS/viewer.log" 2>&1 &
 PROGRAM_PID=$!
@@ -115,5 +123,30 @@ xdotool key Return
 sleep 0.3
 window_region 8 80 121 369 "$WORK/back.png"
 [ "$(pixel_difference "$WORK/disk-browser.png" "$WORK/back.png")" = "0" ] || fail "the disk browser did not come back"
+
+# Pictures mode is on: the first file of the disk browser shows at the panel's (8, 8), pixel for pixel.
+shows_picture() {
+    window_region 144 88 "$2" "$3" "$WORK/shown.png"
+    [ "$(pixel_difference "$WORK/shown.png" "$1")" = "0" ]
+}
+click_window 46 313
+shows_picture "$WORK/browse/a-obraz.png" 64 48 || fail "the picture from the disk browser is not shown at (144, 88)"
+window_region 136 80 489 369 "$ARTIFACTS/picture-shown.png"
+
+# The arrow key opens the next entry: a text named .jpg is refused with the exclamation icon.
+xdotool key Down
+box=$(wait_for_title "Chyba načítania!" 5000) || fail "no wrong-format box"
+window_shot "$box" "$ARTIFACTS/wrong-format.png"
+[ "$(yellow_pixels "$ARTIFACTS/wrong-format.png")" -gt 20 ] || fail "the wrong-format box has no exclamation icon"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+shows_picture "$WORK/browse/a-obraz.png" 64 48 || fail "the previous picture did not stay"
+
+# A picture from the pictures list, its folder set in the store by hand.
+printf '[Zlozky]\nObrazky=%s\n' "$WORK/hot" >"$XDG_CONFIG_HOME/Pelkar/Viewer.ini"
+click_window 40 92
+click_window 46 129
+shows_picture "$WORK/hot/b-obraz.png" 50 30 || fail "the picture from the pictures list is not shown"
 
 echo "smoke test passed"
