@@ -14,6 +14,8 @@ packages=(
     # playback formats
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
+    # encoding the sample clip of the program folder
+    ffmpeg
     # fonts the captions are sized for
     fonts-liberation2 fonts-dejavu-core
     # tests and benchmarks

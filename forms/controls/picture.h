@@ -21,6 +21,18 @@ public:
     /** A design picture compiled into the program (a Qt resource path). */
     static Picture fromResource(const QString& path) { return Picture(QPixmap(path)); }
 
+    /**
+     * The same pixels at one logical pixel per picture pixel, whatever the
+     * screen: a design picture (a skin bitmap) keeps its design size, and a
+     * high-DPI screen draws it scaled up with nearest-neighbour sampling.
+     */
+    Picture atDesignScale() const
+    {
+        QPixmap pixmap = m_pixmap;
+        pixmap.setDevicePixelRatio(1.0);
+        return Picture(pixmap);
+    }
+
     bool isNull() const { return m_pixmap.isNull(); }
     QSize size() const { return m_pixmap.deviceIndependentSize().toSize(); }
     const QPixmap& pixmap() const { return m_pixmap; }

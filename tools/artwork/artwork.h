@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPointF>
 
+class QDir;
 class QPainter;
 
 /** The splash window's 300 x 300 background. */
@@ -14,6 +15,14 @@ QImage drawSplash();
 QImage drawIcon(int size);
 /** The busy indicator's 42 x 30 pictures: idle (a green light) and busy (an amber hourglass). */
 QImage drawIndicator(bool busy);
+
+/** Writes the twenty bitmaps of the skin "Main" into a folder. */
+bool writeSkin(const QDir& folder);
+
+/** Writes the hot folders' sample pictures and sound into the program folder. */
+bool writeSamples(const QDir& program);
+/** Writes the frames of the sample clip (frame000.png ...) into a folder. */
+bool writeClipFrames(const QDir& folder);
 
 /** The glowing orb of the product's design. */
 void paintOrb(QPainter& painter, QPointF centre, qreal radius, bool glow);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Writes every design picture into one folder.
-// Usage: make_artwork OUTPUT_FOLDER
+// Writes design pictures into a folder.
+// Usage: make_artwork design|skin|samples|clip FOLDER
 #include <cstdio>
+#include <cstring>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,21 +19,39 @@ bool save(const QImage& image, const QString& path, const char* format)
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+/** The pictures compiled into the programs: splash, busy indicator, icon. */
+bool writeDesign(const QDir& out)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QDir out(QString::fromLocal8Bit(argv[1]));
     bool ok = save(drawSplash(), out.filePath(QStringLiteral("splash.bmp")), "BMP");
     ok = save(drawIndicator(false), out.filePath(QStringLiteral("indicator-idle.bmp")), "BMP") && ok;
     ok = save(drawIndicator(true), out.filePath(QStringLiteral("indicator-busy.bmp")), "BMP") && ok;
     for (int size : { 16, 32, 48 })
         ok = save(drawIcon(size), out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s design|skin|samples|clip FOLDER\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(out.path());
+    bool ok = false;
+    if (std::strcmp(argv[1], "design") == 0)
+        ok = writeDesign(out);
+    else if (std::strcmp(argv[1], "skin") == 0)
+        ok = writeSkin(out);
+    else if (std::strcmp(argv[1], "samples") == 0)
+        ok = writeSamples(out);
+    else if (std::strcmp(argv[1], "clip") == 0)
+        ok = writeClipFrames(out);
+    if (!ok)
+        std::fprintf(stderr, "%s: could not write everything into %s\n", argv[0], argv[2]);
     return ok ? 0 : 1;
 }

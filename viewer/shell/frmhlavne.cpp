@@ -3,10 +3,12 @@
 #include "shell/frmhlavne.h"
 
 #include <array>
+#include <tuple>
 
 #include <QIcon>
 
 #include "controls/colors.h"
+#include "errors/runtimeerror.h"
 #include "runtime/app.h"
 #include "runtime/fonts.h"
 
@@ -76,6 +78,13 @@ void frmHlavne::Form_Load()
 {
     Praca();
     Web.Navigate(forms::App::Path() + QStringLiteral("/Hlavne.htm"));
+    try {
+        refreshFolderLists();
+    } catch (const forms::RuntimeError& error) {
+        // Reported once; the remaining lists wait for the next hot-spot click, but the window still gets its skin.
+        ChyboveHlasenia(error);
+    }
+    DefaultAll();
     Pokoj();
 }
 
@@ -230,6 +239,20 @@ void frmHlavne::wireEvents()
     for (const auto& [column, target] : hotSpots) {
         for (forms::Label* spot : column)
             spot->onClick = [this, panel = target] { HotSpot_Click(panel); };
+    }
+    const std::tuple<forms::Image*, const char*, const char*> pressable[] = {
+        { &B1, "B1Down.bmp", "B1Up.bmp" },
+        { &B2, "B2Down.bmp", "B2Up.bmp" },
+        { &B3, "B3Down.bmp", "B3Up.bmp" },
+        { &B4, "B4Down.bmp", "B4Up.bmp" },
+        { &B5, "B5Down.bmp", "B5Up.bmp" },
+        { &B6, "B6Down.bmp", "B6Up.bmp" },
+        { &Min, "MinDown.bmp", "MinUp.bmp" },
+        { &ClsBtn, "ClsDown.bmp", "ClsUp.bmp" },
+    };
+    for (const auto& [image, down, up] : pressable) {
+        image->onMouseDown = [this, image = image, down = down] { showSkinBitmap(*image, down); };
+        image->onMouseUp = [this, image = image, up = up] { showSkinBitmap(*image, up); };
     }
     Drive1.onChange = [this] { Drive1_Change(); };
     File1.onClick = [this] { File1_Click(); };

@@ -108,6 +108,12 @@ public:
     /** The full-path rule applied to a list's folder and selected name. */
     static QString fullPath(const forms::FileListBox& list);
 
+    // Skin.
+    /** Loads the whole skin the store names onto the window. */
+    void DefaultAll();
+    /** What the sixteen MouseDown and MouseUp handlers of the window images do: show one skin bitmap. */
+    void showSkinBitmap(forms::Image& image, const char* file);
+
     // Errors and busy indication.
     void Praca();
     void Pokoj();
