@@ -210,15 +210,21 @@ QImage window()
     return image;
 }
 
+/**
+ * The small mode icons lie under the items' captions, so they keep to light
+ * colours without dark outlines: black text stays readable over every pixel.
+ */
 void menuIcon(QPainter& p, int row, qreal top)
 {
     const QRectF box(10, top + 3, 11, 11);
-    p.setPen(QPen(kNavyDark, 1));
+    const QColor outline(0x9a, 0xa8, 0xc0);
+    p.setPen(QPen(outline, 1));
     switch (row) {
     case 0: // pictures: a small landscape
-        p.setBrush(QColor(0x8c, 0xc2, 0xff));
+        p.setBrush(QColor(0xa6, 0xd0, 0xff));
         p.drawRect(box);
-        p.setBrush(QColor(0x4c, 0xb0, 0x5a));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x7f, 0xd0, 0x8a));
         p.drawPolygon(QPolygonF({ box.bottomLeft(), QPointF(box.left() + 5, box.top() + 5), box.bottomRight() }));
         break;
     case 1: // texts: a page with lines
@@ -229,14 +235,15 @@ void menuIcon(QPainter& p, int row, qreal top)
                 QPointF(box.right() - 3, box.top() + 3 + 2.5 * line));
         break;
     case 2: // audio CD: a disc
-        p.setBrush(QColor(0xd0, 0xd8, 0xe6));
+        p.setBrush(QColor(0xd6, 0xde, 0xec));
         p.drawEllipse(box);
         p.setBrush(Qt::white);
         p.drawEllipse(box.center(), 1.8, 1.8);
         break;
     default: // multimedia: a film frame
-        p.setBrush(QColor(0x33, 0x33, 0x40));
+        p.setBrush(QColor(0xb4, 0xbc, 0xcc));
         p.drawRect(box);
+        p.setPen(Qt::NoPen);
         p.setBrush(kGold);
         p.drawPolygon(QPolygonF({ QPointF(box.left() + 3.5, box.top() + 2.5),
             QPointF(box.left() + 3.5, box.bottom() - 2.5), QPointF(box.right() - 2.5, box.center().y()) }));

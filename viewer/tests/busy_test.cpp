@@ -18,6 +18,7 @@ protected:
     void SetUp() override { window = &app.hlavne.get(); }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    fixtures::ProgramFolder program;
     forms::fixtures::ScopedManualClock clock;
     forms::fixtures::RecordingMsgBox boxes;
     Viewer app;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include "programfolder.h"
 #include "recorders.h"
 #include "viewer.h"
 
@@ -113,6 +114,7 @@ protected:
     void SetUp() override { window = &app.hlavne.get(); }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    fixtures::ProgramFolder program;
     forms::fixtures::ScopedManualClock clock;
     forms::fixtures::RecordingMsgBox boxes;
     Viewer app;

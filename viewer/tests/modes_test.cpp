@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "browse/patterns.h"
+#include "programfolder.h"
 #include "recorders.h"
 #include "temptree.h"
 #include "viewer.h"
@@ -28,6 +29,7 @@ protected:
         QTest::mouseClick(&control, button, {}, QPoint(4, 4));
     }
 
+    fixtures::ProgramFolder program;
     forms::fixtures::ScopedManualClock clock;
     forms::fixtures::RecordingMsgBox boxes;
     Viewer app;

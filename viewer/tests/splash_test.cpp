@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "programfolder.h"
 #include "recorders.h"
 #include "viewer.h"
 
@@ -15,8 +16,8 @@ class Splash : public ::testing::Test {
 protected:
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    fixtures::ScopedManualClock clock; // outlives the forms, whose timers it holds
-    fixtures::RecordingMsgBox boxes;
+    forms::fixtures::ScopedManualClock clock; // outlives the forms, whose timers it holds
+    forms::fixtures::RecordingMsgBox boxes;
 };
 
 TEST_F(Splash, NothingChangesBeforeOneAndAHalfSecondsThenLoadingShowsUnderTheHourglass)
@@ -55,6 +56,7 @@ TEST_F(Splash, TheDesignIsABorderless300SquareWithItsArtworkAndNoTaskbarEntry)
 
 TEST_F(Splash, TheMainWindowShowsAtTwoAndAHalfSecondsAndTheSplashGoes)
 {
+    viewer::fixtures::ProgramFolder program;
     Viewer app;
     app.start();
     clock.advance(2499);

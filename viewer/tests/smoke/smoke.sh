@@ -68,11 +68,36 @@ wait_for_window_gone() {
 wait_for_window_gone || fail "the splash is still shown after the main window appeared"
 import -window root "$ARTIFACTS/main-window.png"
 MAIN_X=$main_x MAIN_Y=$main_y
+SKIN="$PROGRAM_DIR/Main"
 
-# The start page fills the right-hand area once the web panel has loaded it.
+# A fresh start reports nothing.
+for title in "Chyba načítania!" "Chyba skinu!"; do
+    xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && fail "a \"$title\" box at start"
+done
+
+# The skin: the window bitmap where no control lies, B1 released, then pressed while held.
+matches_skin() { # x y width height skin-file [x y inside the file]
+    window_region "$1" "$2" "$3" "$4" "$WORK/seen.png"
+    convert "$SKIN/$5" -crop "$3x$4+${6:-0}+${7:-0}" +repage "$WORK/expected.png"
+    [ "$(pixel_difference "$WORK/seen.png" "$WORK/expected.png")" = "0" ]
+}
+matches_skin 260 36 300 34 Window.bmp 260 36 || fail "the window does not show Window.bmp"
+matches_skin 8 32 40 40 B1Up.bmp || fail "B1 does not show B1Up.bmp"
+xdotool mousemove $((MAIN_X + 28)) $((MAIN_Y + 52)) mousedown 1
+sleep 0.3
+matches_skin 8 32 40 40 B1Down.bmp || fail "B1 held does not show B1Down.bmp"
+window_region 0 0 640 480 "$ARTIFACTS/b1-held.png"
+xdotool mouseup 1
+sleep 0.3
+matches_skin 8 32 40 40 B1Up.bmp || fail "B1 released does not show B1Up.bmp again"
+click_window 36 189 # the click opened the menu: its last item closes it
+
+# The start page fills the right-hand area once the web panel has loaded it: its dark blue header on top.
 page_shown() {
     window_region 136 80 489 369 "$WORK/right.png"
-    [ "$(pixel_at "$WORK/right.png" 240 300)" = "244,248,255" ]
+    local r g b
+    IFS=, read -r r g b <<<"$(pixel_at "$WORK/right.png" 240 20)"
+    [ "$b" -gt 90 ] && [ "$r" -lt 60 ] && [ "$g" -lt 90 ]
 }
 deadline=$(($(now_ms) + 20000))
 until page_shown; do
@@ -91,7 +116,8 @@ cp "$WORK/menu-open.png" "$ARTIFACTS/menu-open.png"
 click_window 40 88
 window_region 136 80 489 369 "$WORK/right.png"
 cp "$WORK/right.png" "$ARTIFACTS/pictures-mode.png"
-[ "$(colour_count "$WORK/right.png")" = "1" ] || fail "the right-hand area does not show the empty pictures panel"
+convert "$SKIN/Hlavne.bmp" "$WORK/panel.png"
+[ "$(pixel_difference "$WORK/right.png" "$WORK/panel.png")" = "0" ] || fail "the right-hand area does not show the empty pictures panel"
 window_region 8 72 97 129 "$WORK/menu-after.png"
 [ "$(pixel_difference "$WORK/menu-closed.png" "$WORK/menu-after.png")" = "0" ] || fail "the menu did not close"
 
