@@ -7,8 +7,13 @@
 namespace viewer {
 
 Viewer::Viewer()
-    : hlavne([] { return new frmHlavne; })
+    : hlavne([this] { return new frmHlavne(*this); })
     , uvod([this] { return new frmUvod([this] { hlavne.Show(); }); })
+    , fullScreen([] { return new frmFullScreen; })
+    , nastavenia([this] {
+        return new frmNastavenia([this](const forms::RuntimeError& error) { hlavne->ChyboveHlasenia(error); });
+    })
+    , tajne([] { return new frmTajne; })
 {
     // The viewer never ends because a file or folder went away: an error no
     // handler trapped is reported like any other.
@@ -20,14 +25,8 @@ Viewer::Viewer()
     });
 }
 
-Viewer::~Viewer()
-{
-    forms::setUnhandledErrorHandler(nullptr);
-}
+Viewer::~Viewer() { forms::setUnhandledErrorHandler(nullptr); }
 
-void Viewer::start()
-{
-    uvod.Show();
-}
+void Viewer::start() { uvod.Show(); }
 
 } // namespace viewer

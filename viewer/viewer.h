@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "browse/frmfullscreen.h"
+#include "settings/frmnastavenia.h"
 #include "shell/frmhlavne.h"
+#include "shell/frmtajne.h"
 #include "shell/frmuvod.h"
 #include "windows/formref.h"
 
@@ -20,6 +23,9 @@ public:
 
     forms::FormRef<frmHlavne> hlavne;
     forms::FormRef<frmUvod> uvod;
+    forms::FormRef<frmFullScreen> fullScreen;
+    forms::FormRef<frmNastavenia> nastavenia;
+    forms::FormRef<frmTajne> tajne;
 };
 
 } // namespace viewer

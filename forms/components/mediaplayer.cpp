@@ -1,20 +1,38 @@
 // SPDX-License-Identifier: MIT
 #include "components/mediaplayer.h"
 
+#include <algorithm>
+#include <limits>
+
+#include <QAudio>
+#include <QAudioOutput>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMediaPlayer>
+#include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include "files/posixfiles.h"
+#include "media/playtime.h"
+#include "media/videoview.h"
 
 namespace forms {
 
 namespace {
 
-QToolButton* transportButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip)
+constexpr int kInitialVolume = 80;
+constexpr int kSeekStepMs = 5000;
+
+QToolButton* transportButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip)
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolTip(tip);
     button->setAutoRaise(true);
@@ -22,56 +40,252 @@ QToolButton* transportButton(QWidget* parent, QStyle::StandardPixmap icon, const
     return button;
 }
 
+QSlider* transportSlider(QWidget* parent, const char* name)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QLatin1String(name));
+    slider->setFocusPolicy(Qt::NoFocus);
+    return slider;
+}
+
+/** The slider's volume is as the ear hears it; the output wants a linear factor. */
+float linearVolume(int percent)
+{
+    return QAudio::convertVolume(
+        static_cast<float>(percent) / 100.0F, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+}
+
+QString lastPart(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool isWayOutOfFullScreen(const QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
 } // namespace
 
 MediaPlayer::MediaPlayer(QWidget* parent)
     : Control<QWidget>(parent)
-    , m_videoArea(new QWidget(this))
+    , m_player(new QMediaPlayer(this))
+    , m_audio(new QAudioOutput(this))
+    , m_view(new VideoView(this))
 {
-    m_videoArea->setAutoFillBackground(true);
-    QPalette black = m_videoArea->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    m_videoArea->setPalette(black);
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoSink(m_view->videoSink());
+    m_view->installEventFilter(this);
 
-    auto* bar = new QWidget(this);
-    m_play = transportButton(bar, QStyle::SP_MediaPlay, QStringLiteral("Play"));
-    m_stop = transportButton(bar, QStyle::SP_MediaStop, QStringLiteral("Stop"));
-    m_position = new QSlider(Qt::Horizontal, bar);
-    m_position->setFocusPolicy(Qt::NoFocus);
-    m_time = new QLabel(QStringLiteral("0:00 / 0:00"), bar);
-    m_volume = new QSlider(Qt::Horizontal, bar);
-    m_volume->setRange(0, 100);
-    m_volume->setValue(80);
-    m_volume->setFixedWidth(60);
-    m_volume->setFocusPolicy(Qt::NoFocus);
-    m_volume->setToolTip(QStringLiteral("Volume"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_view, 1);
+    m_layout->addWidget(createTransportBar());
 
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 1, 4, 1);
-    barLayout->setSpacing(2);
-    barLayout->addWidget(m_play);
-    barLayout->addWidget(m_stop);
-    barLayout->addWidget(m_position, 1);
-    barLayout->addWidget(m_time);
-    barLayout->addWidget(m_volume);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_videoArea, 1);
-    layout->addWidget(bar);
-
-    // Nothing to play until a file is given.
-    for (QWidget* control :
-        { static_cast<QWidget*>(m_play), static_cast<QWidget*>(m_stop), static_cast<QWidget*>(m_position) })
-        control->setEnabled(false);
+    connectPlayback();
+    m_audio->setVolume(linearVolume(m_volume->value()));
+    updateDuration(0);
+    updateButtons();
 }
 
-MediaPlayer::~MediaPlayer() = default;
+MediaPlayer::~MediaPlayer()
+{
+    // The engine goes first, while the sink it renders to still exists.
+    delete m_player;
+    if (m_fullScreenMode)
+        delete m_view; // a window of its own then, no child to delete with the control
+}
+
+QWidget* MediaPlayer::createTransportBar()
+{
+    auto* bar = new QWidget(this);
+    m_play = transportButton(bar, "play", QStyle::SP_MediaPlay, QStringLiteral("Play"));
+    m_stop = transportButton(bar, "stop", QStyle::SP_MediaStop, QStringLiteral("Stop"));
+    m_position = transportSlider(bar, "position");
+    m_position->setPageStep(kSeekStepMs);
+    m_time = new QLabel(bar);
+    m_time->setObjectName(QStringLiteral("time"));
+    m_volume = transportSlider(bar, "volume");
+    m_volume->setRange(0, 100);
+    m_volume->setValue(kInitialVolume);
+    m_volume->setFixedWidth(60);
+    m_volume->setToolTip(QStringLiteral("Volume"));
+
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(2, 1, 4, 1);
+    layout->setSpacing(2);
+    layout->addWidget(m_play);
+    layout->addWidget(m_stop);
+    layout->addWidget(m_position, 1);
+    layout->addWidget(m_time);
+    layout->addWidget(m_volume);
+    return bar;
+}
+
+void MediaPlayer::connectPlayback()
+{
+    connect(m_play, &QToolButton::clicked, this, [this] {
+        if (m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_player->pause();
+        else
+            m_player->play();
+    });
+    connect(m_stop, &QToolButton::clicked, m_player, &QMediaPlayer::stop);
+    // Clicks on the groove and page steps seek at once; a drag seeks when it is let go.
+    connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
+        if (action != QAbstractSlider::SliderMove)
+            seekToSlider();
+    });
+    connect(m_position, &QSlider::sliderReleased, this, [this] { seekToSlider(); });
+    connect(m_position, &QSlider::sliderMoved, this, [this](int value) { updatePosition(value); });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int value) { m_audio->setVolume(linearVolume(value)); });
+
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { updateButtons(); });
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this] { updateButtons(); });
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) { updateDuration(duration); });
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+        if (!m_position->isSliderDown())
+            updatePosition(position);
+    });
+    connect(m_player, &QMediaPlayer::hasVideoChanged, this, [this] { showContent(); });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this] { showContent(); });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this] {
+        showContent();
+        updateButtons();
+    });
+}
 
 void MediaPlayer::setFileName(const QString& path)
 {
+    if (path.isEmpty()) {
+        unload();
+        return;
+    }
+    auto file = std::make_unique<OpenFile>(path);
+    const MediaInfo info = probeMedia(*file, path);
+    // The engine reads the very file that was checked, through its descriptor: it
+    // mangles names that are not UTF-8, and no other file can have taken the name
+    // since. The new file is opened while the old one still is, so the two sources
+    // always differ and the engine loads afresh.
+    const QUrl source = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(file->descriptor()));
     m_fileName = path;
+    m_info = info;
+    m_view->showNothing();
+    m_player->setSource(source);
+    m_file = std::move(file);
+    m_player->play();
+    showContent();
+    updateButtons();
+}
+
+void MediaPlayer::unload()
+{
+    m_player->stop();
+    m_player->setSource(QUrl());
+    m_file.reset();
+    m_fileName.clear();
+    m_info = MediaInfo();
+    m_view->showNothing();
+    updateDuration(0);
+    updateButtons();
+}
+
+void MediaPlayer::showContent()
+{
+    if (m_fileName.isEmpty())
+        return;
+    if (m_player->error() != QMediaPlayer::NoError) {
+        showFailure();
+        return;
+    }
+    // Until the engine has looked into the file, the check's answer stands in for its own.
+    const bool loading = m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+    if (loading ? m_info.hasVideo : m_player->hasVideo()) {
+        m_view->showVideo();
+        return;
+    }
+    const qint64 duration = m_player->duration() > 0 ? m_player->duration() : m_info.durationMs;
+    m_view->showAudio(lastPart(m_fileName), duration > 0 ? formatPlayTime(duration) : QString());
+}
+
+void MediaPlayer::showFailure()
+{
+    QString message = QStringLiteral("This file cannot be played.");
+    if (!m_player->errorString().isEmpty())
+        message += QLatin1Char('\n') + m_player->errorString();
+    m_view->showMessage(message);
+}
+
+void MediaPlayer::updateButtons()
+{
+    const bool loaded = !m_fileName.isEmpty() && m_player->error() == QMediaPlayer::NoError;
+    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    m_play->setEnabled(loaded);
+    m_stop->setEnabled(loaded);
+    m_position->setEnabled(loaded && m_player->isSeekable());
+    m_play->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+}
+
+void MediaPlayer::updateDuration(qint64 duration)
+{
+    m_position->setRange(0, static_cast<int>(std::min<qint64>(duration, std::numeric_limits<int>::max())));
+    updatePosition(m_player->position());
+    showContent();
+}
+
+void MediaPlayer::updatePosition(qint64 position)
+{
+    m_position->setValue(static_cast<int>(std::min<qint64>(position, m_position->maximum())));
+    m_time->setText(formatPlayTime(position) + QStringLiteral(" / ") + formatPlayTime(m_player->duration()));
+}
+
+void MediaPlayer::seekToSlider()
+{
+    m_player->setPosition(m_position->sliderPosition());
+}
+
+void MediaPlayer::setFullScreenMode(bool on)
+{
+    if (on == m_fullScreenMode)
+        return;
+    m_fullScreenMode = on;
+    if (on)
+        enterFullScreen();
+    else
+        leaveFullScreen();
+}
+
+void MediaPlayer::enterFullScreen()
+{
+    QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
+    m_view->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    // Placed by the component itself, so the window covers the screen with or without a window manager.
+    m_view->setGeometry(target->geometry());
+    m_view->show();
+    m_view->raise();
+    m_view->activateWindow();
+}
+
+void MediaPlayer::leaveFullScreen()
+{
+    m_view->hide();
+    m_view->setParent(this, Qt::Widget);
+    m_layout->insertWidget(0, m_view, 1);
+    m_layout->activate();
+    m_view->show();
+}
+
+bool MediaPlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && m_fullScreenMode && isWayOutOfFullScreen(event)) {
+        setFullScreenMode(false);
+        return true;
+    }
+    return Control<QWidget>::eventFilter(watched, event);
 }
 
 } // namespace forms

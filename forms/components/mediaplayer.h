@@ -1,20 +1,32 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include "controls/control.h"
+#include "media/mediaprobe.h"
 
+class QAudioOutput;
 class QLabel;
+class QMediaPlayer;
 class QSlider;
 class QToolButton;
+class QVBoxLayout;
 
 namespace forms {
 
+class OpenFile;
+class VideoView;
+
 /**
- * The media player component: a video area drawn by the component itself
- * and a transport bar of its own (play/pause, stop, position with elapsed
- * and total time, volume). Empty until it is given a file.
+ * The media player component: a display drawn by the component itself
+ * (video, a panel for sound alone, or a message) and a transport bar of
+ * its own (play/pause, stop, position with elapsed and total time, volume).
+ * Empty until it is given a file; then it plays it.
+ * @note Playback goes on while the control is hidden; only a new file name
+ * or an empty one changes what plays.
  */
 class MediaPlayer : public Control<QWidget> {
 public:
@@ -22,18 +34,52 @@ public:
     ~MediaPlayer() override;
 
     QString FileName() const { return m_fileName; }
-    /** Takes the file to play. */
+    /**
+     * Opens the file, checks that it holds something playable and plays it
+     * in place of the file before. An empty name stops and empties the player.
+     * A failure that shows only while playing appears as a message in the display.
+     * @throws RuntimeError 53, 76, 70, 75, 68 when the file cannot be opened,
+     * 321 when it holds nothing playable; the file before then plays on.
+     */
     void setFileName(const QString& path);
+
     bool FullScreenMode() const { return m_fullScreenMode; }
+    /**
+     * On, the display leaves the control for a frameless window of its own
+     * that covers the screen the control is on; off, it returns. Esc or a
+     * double-click in that window turns the mode off.
+     */
+    void setFullScreenMode(bool on);
+
+    /** The playback engine, for what the transport bar does not show. */
+    QMediaPlayer* playback() const { return m_player; }
+    /** The display; a window of its own in full-screen mode. */
+    VideoView* display() const { return m_view; }
 
 protected:
-    /** The transport bar's widgets, for the playback that comes with a file. */
-    QToolButton* playButton() const { return m_play; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* createTransportBar();
+    void connectPlayback();
+    void unload();
+    void showContent();
+    void showFailure();
+    void updateButtons();
+    void updateDuration(qint64 duration);
+    void updatePosition(qint64 position);
+    void seekToSlider();
+    void enterFullScreen();
+    void leaveFullScreen();
+
     QString m_fileName;
+    std::unique_ptr<OpenFile> m_file;
+    MediaInfo m_info;
     bool m_fullScreenMode = false;
-    QWidget* m_videoArea = nullptr;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    VideoView* m_view = nullptr;
+    QVBoxLayout* m_layout = nullptr;
     QToolButton* m_play = nullptr;
     QToolButton* m_stop = nullptr;
     QSlider* m_position = nullptr;

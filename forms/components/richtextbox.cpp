@@ -1,35 +1,114 @@
 // SPDX-License-Identifier: MIT
 #include "components/richtextbox.h"
 
+#include <QPointer>
+#include <QStackedLayout>
+#include <QTextDocument>
 #include <QTextEdit>
-#include <QVBoxLayout>
+
+#include "files/posixfiles.h"
+#include "text/plaintextview.h"
+#include "text/rtfreader.h"
+#include "text/textdecoding.h"
+#include "text/textrows.h"
 
 namespace forms {
 
-RichTextBox::RichTextBox(QWidget* parent)
-    : Control<QWidget>(parent)
-    , m_view(new QTextEdit(this))
+namespace {
+
+void paintBlackOnWhite(QWidget* widget)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_view->setReadOnly(true);
-    m_view->setLineWrapMode(QTextEdit::WidgetWidth);
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QPalette palette = m_view->palette();
+    QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
-    m_view->setPalette(palette);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+RichTextBox::RichTextBox(QWidget* parent)
+    : Control<QWidget>(parent)
+    , m_layout(new QStackedLayout(this))
+    , m_plain(new PlainTextView(this))
+    , m_rich(new QTextEdit(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_plain);
+    m_layout->addWidget(m_rich);
+    m_rich->setReadOnly(true);
+    m_rich->setUndoRedoEnabled(false);
+    m_rich->setLineWrapMode(QTextEdit::WidgetWidth);
+    paintBlackOnWhite(m_plain);
+    paintBlackOnWhite(m_rich);
+    m_layout->setCurrentWidget(m_plain);
 }
 
 void RichTextBox::setFileName(const QString& path)
 {
+    if (path.isEmpty()) {
+        clear();
+        return;
+    }
+    OpenFile file(path);
+    const QByteArray bytes = file.readAll();
+    if (isRtf(bytes))
+        showRichText(bytes);
+    else
+        showPlainText(bytes);
     m_fileName = path;
+}
+
+void RichTextBox::showRichText(const QByteArray& bytes)
+{
+    QTextDocument* document = readRtf(bytes).toTextDocument(m_rich);
+    document->setDefaultFont(font());
+    // The view deletes the document it made itself; those made here are deleted here.
+    const QPointer<QTextDocument> previous = m_rich->document();
+    m_rich->setDocument(document);
+    if (previous && previous->parent() == m_rich)
+        delete previous;
+    m_plain->setRows(TextRows());
+    m_layout->setCurrentWidget(m_rich);
+}
+
+void RichTextBox::showPlainText(const QByteArray& bytes)
+{
+    m_plain->setRows(TextRows(decodeText(bytes)));
+    m_rich->clear();
+    m_layout->setCurrentWidget(m_plain);
+}
+
+void RichTextBox::clear()
+{
+    m_plain->setRows(TextRows());
+    m_rich->clear();
+    m_layout->setCurrentWidget(m_plain);
+    m_fileName.clear();
+}
+
+void RichTextBox::setText(const QString& text)
+{
+    m_plain->setRows(TextRows(text));
+    m_rich->clear();
+    m_layout->setCurrentWidget(m_plain);
+    m_fileName.clear();
 }
 
 QString RichTextBox::Text() const
 {
-    return m_view->toPlainText();
+    return showsRichText() ? m_rich->toPlainText() : m_plain->rows().plainText();
+}
+
+bool RichTextBox::showsRichText() const
+{
+    return m_layout->currentWidget() == m_rich;
+}
+
+void RichTextBox::changeEvent(QEvent* event)
+{
+    Control<QWidget>::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_rich->document()->setDefaultFont(font());
 }
 
 } // namespace forms

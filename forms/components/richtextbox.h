@@ -5,26 +5,56 @@
 
 #include "controls/control.h"
 
+class QStackedLayout;
 class QTextEdit;
 
 namespace forms {
 
-/** The rich-text component: a read-only text view with scroll bars. Empty until it is given a file. */
+class PlainTextView;
+
+/**
+ * The rich-text component: a read-only view of an RTF or plain-text file
+ * with scroll bars. Empty until it is given a file.
+ * @note RTF shows with its formatting; any other file as plain text in the
+ * control's font, drawn a screenful at a time so that files of any size
+ * open at once.
+ */
 class RichTextBox : public Control<QWidget> {
 public:
     explicit RichTextBox(QWidget* parent);
 
     QString FileName() const { return m_fileName; }
-    /** Takes the file to show. */
+    /**
+     * Reads and shows a file: RTF when it begins with "{\rtf", else plain
+     * text in the encoding its bytes show (see decodeText). An empty path
+     * empties the control.
+     * @throws RuntimeError 53 missing file, 76 missing folder, 70 unreadable,
+     * 75 not a regular file, 68 volume not ready; the control then keeps
+     * what it showed.
+     */
     void setFileName(const QString& path);
-    /** The text as shown, without formatting. */
+    /** The text as shown, without formatting; lines end with LF. */
     QString Text() const;
-    /** The view (tests read its document). */
-    QTextEdit* view() const { return m_view; }
+    /** Shows a text of its own (a design line), with no file behind it. */
+    void setText(const QString& text);
+
+    /** True while the control shows an RTF document, in richTextView. */
+    bool showsRichText() const;
+    PlainTextView* plainTextView() const { return m_plain; }
+    QTextEdit* richTextView() const { return m_rich; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    void showRichText(const QByteArray& bytes);
+    void showPlainText(const QByteArray& bytes);
+    void clear();
+
     QString m_fileName;
-    QTextEdit* m_view = nullptr;
+    QStackedLayout* m_layout = nullptr;
+    PlainTextView* m_plain = nullptr;
+    QTextEdit* m_rich = nullptr;
 };
 
 } // namespace forms

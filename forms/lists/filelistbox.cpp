@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -48,12 +49,13 @@ QString normalisedFolder(const QString& path)
     return folder;
 }
 
+/** The names of the visible files in folder that match pattern, unsorted. */
 QStringList matchingFiles(const QString& folder, const QString& pattern)
 {
     QStringList names = listFolder(folder, EntryKind::Files);
     const FilePattern filter(pattern);
-    names.removeIf([&](const QString& name) { return name.startsWith(QLatin1Char('.')) || !filter.matches(name); });
-    sortFileNames(names);
+    // Names are never empty.
+    names.removeIf([&](const QString& name) { return name.front() == QLatin1Char('.') || !filter.matches(name); });
     return names;
 }
 
@@ -134,11 +136,26 @@ bool FileListBox::raisesClickOnRelease() const
 void FileListBox::relist(const QString& path, const QString& pattern)
 {
     // Read first: a folder that cannot be read must leave the list as it was.
-    QStringList names = matchingFiles(path, pattern);
+    FileNameSorter sorter(matchingFiles(path, pattern));
     m_path = path;
     m_pattern = pattern;
-    m_entries->setNames(std::move(names));
+    // A long list is mostly sorting: the rows on screen are put in place and shown first.
+    const int onScreen = rowsOnScreen();
+    const bool showEarly = isVisible();
+    // Freeing the previous entries waits until the new ones show.
+    const QStringList previous = m_entries->setNames(showEarly ? sorter.firstSorted(onScreen) : sorter.sorted());
     selectNothing();
+    scrollToTop();
+    if (showEarly) {
+        viewport()->repaint();
+        m_entries->reorderFrom(onScreen, sorter.sorted());
+    }
+}
+
+int FileListBox::rowsOnScreen() const
+{
+    // No row is lower than a line of text, so this is never too few.
+    return viewport()->height() / std::max(1, fontMetrics().height()) + 1;
 }
 
 void FileListBox::selectNothing()

@@ -50,6 +50,7 @@ protected:
 private:
     bool raisesClickOnRelease() const override;
     void relist(const QString& path, const QString& pattern);
+    int rowsOnScreen() const;
     void selectNothing();
 
     FileListModel* m_entries;

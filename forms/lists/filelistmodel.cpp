@@ -95,11 +95,20 @@ QString FileListModel::name(int row) const
     return row >= 0 && row < m_names.size() ? m_names.at(row) : QString();
 }
 
-void FileListModel::setNames(QStringList names)
+QStringList FileListModel::setNames(QStringList names)
 {
     beginResetModel();
-    m_names = std::move(names);
+    std::swap(m_names, names);
     endResetModel();
+    return names;
+}
+
+void FileListModel::reorderFrom(int row, QStringList names)
+{
+    Q_ASSERT(names.size() == m_names.size());
+    m_names = std::move(names);
+    if (row < rowCount())
+        emit dataChanged(index(row), index(rowCount() - 1), { Qt::DisplayRole });
 }
 
 } // namespace forms

@@ -25,7 +25,10 @@ public:
 
     /** The exact name in row; empty for a row that does not exist. */
     QString name(int row) const;
-    void setNames(QStringList names);
+    /** Shows other entries; returns the ones shown before. */
+    QStringList setNames(QStringList names);
+    /** Takes the same entries in another order from row on; the rows before it keep theirs. */
+    void reorderFrom(int row, QStringList names);
 
 private:
     QStringList m_names;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <QCollator>
@@ -100,23 +101,23 @@ qsizetype safePrefixLength(QStringView name, qsizetype covered)
     return length;
 }
 
-QCollator makeCollator()
-{
-    QCollator collator(QLocale(QLocale::Slovak, QLocale::Slovakia));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 /**
- * One name to sort with its cheap key, or for a name without one the key of
- * its safe prefix. The head holds the first eight weights, zero-padded: no
- * weight is zero, so heads order as the keys do as far as they reach.
+ * A name's place in the list of names to sort, with its cheap key or, for a
+ * name without one, the key of its safe prefix. The head holds the key's
+ * first eight weights, zero-padded: no weight is zero, so heads order as the
+ * keys do as far as they reach.
  */
 struct Entry {
     std::uint64_t head = 0;
     std::uint32_t keyAt = 0;
     std::uint32_t keyLength = 0;
     qsizetype index = 0;
+};
+
+/** A name without a cheap key, with its key from the collator. */
+struct CollatedEntry {
+    Entry entry;
+    QCollatorSortKey key;
 };
 
 constexpr std::uint32_t kHeadLength = 8;
@@ -129,41 +130,118 @@ std::uint64_t headOf(const Weight* key, qsizetype length)
     return head;
 }
 
-/** Sorts cheaply keyed names by key and the rest by collation keys, then merges both runs. */
-class Sorter {
+/**
+ * Sorts run[inPlace, ...) far enough that its first count entries are in
+ * their final order; the entries before inPlace already are, and none after
+ * them comes before them.
+ */
+template <class Item, class Less>
+void putFirstInPlace(std::vector<Item>& run, std::size_t count, std::size_t& inPlace, Less less)
+{
+    count = std::min(count, run.size());
+    if (count <= inPlace)
+        return;
+    const auto from = run.begin() + static_cast<std::ptrdiff_t>(inPlace);
+    const auto to = run.begin() + static_cast<std::ptrdiff_t>(count);
+    if (to != run.end())
+        std::nth_element(from, to, run.end(), less);
+    std::sort(from, to, less);
+    inPlace = count;
+}
+
+QCollator fileNameCollator()
+{
+    QCollator collator(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+} // namespace
+
+/**
+ * The names split into two runs: those with a cheap key, sorted by it, and
+ * the rest, sorted by the collator's keys. Merging the runs asks the
+ * collator only where the safe prefix of a collated name cannot tell.
+ */
+class FileNameSorter::Runs {
 public:
-    explicit Sorter(const QStringList& names)
-        : m_names(names)
+    explicit Runs(QStringList names)
+        : m_names(std::move(names))
     {
+        qsizetype total = 0;
+        for (const QString& name : std::as_const(m_names))
+            total += name.size();
+        // A key never has more weights than its name has characters.
+        m_keys.resize(static_cast<std::size_t>(total));
+        m_cheap.reserve(static_cast<std::size_t>(m_names.size()));
+        for (qsizetype index = 0; index < m_names.size(); ++index)
+            addEntry(index);
+    }
+
+    QStringList firstSorted(qsizetype count)
+    {
+        putInPlace(static_cast<std::size_t>(count));
+        QStringList names;
+        names.reserve(m_names.size());
+        const auto [cheap, collated] = merge(names, count);
+        for (auto rest = cheap; rest != m_cheap.cend(); ++rest)
+            names.append(m_names[rest->index]);
+        for (auto rest = collated; rest != m_collated.cend(); ++rest)
+            names.append(m_names[rest->entry.index]);
+        return names;
     }
 
     QStringList sorted()
     {
-        split();
-        sortCheap();
-        sortCollated();
-        return merged();
+        putInPlace(static_cast<std::size_t>(m_names.size()));
+        QStringList names;
+        names.reserve(m_names.size());
+        merge(names, m_names.size());
+        return names;
     }
 
 private:
-    void split()
+    using CheapRun = std::vector<Entry>;
+    using CollatedRun = std::vector<CollatedEntry>;
+
+    void addEntry(qsizetype index)
     {
-        qsizetype total = 0;
-        for (const QString& name : m_names)
-            total += name.size();
-        // A key never has more weights than its name has characters.
-        m_keys.resize(static_cast<size_t>(total));
-        std::uint32_t keyAt = 0;
-        for (qsizetype index = 0; index < m_names.size(); ++index) {
-            const QStringView name = m_names[index];
-            const qsizetype covered = coveredLength(name);
-            const bool cheap = covered == name.size();
-            Weight* key = m_keys.data() + keyAt;
-            const qsizetype length = writeKey(name.first(cheap ? covered : safePrefixLength(name, covered)), key);
-            (cheap ? m_cheap : m_collated)
-                .push_back({ headOf(key, length), keyAt, static_cast<std::uint32_t>(length), index });
-            keyAt += static_cast<std::uint32_t>(length);
+        const QStringView name = m_names[index];
+        const qsizetype covered = coveredLength(name);
+        const bool cheap = covered == name.size();
+        Weight* key = m_keys.data() + m_keysUsed;
+        const qsizetype length = writeKey(name.first(cheap ? covered : safePrefixLength(name, covered)), key);
+        const Entry entry { headOf(key, length), m_keysUsed, static_cast<std::uint32_t>(length), index };
+        m_keysUsed += static_cast<std::uint32_t>(length);
+        if (cheap)
+            m_cheap.push_back(entry);
+        else
+            m_collated.push_back({ entry, m_collator.sortKey(m_names[index]) });
+    }
+
+    void putInPlace(std::size_t count)
+    {
+        putFirstInPlace(m_cheap, count, m_cheapInPlace,
+            [this](const Entry& left, const Entry& right) { return cheapLess(left, right); });
+        putFirstInPlace(m_collated, count, m_collatedInPlace, [this](const auto& left, const auto& right) {
+            const int order = left.key.compare(right.key);
+            return order != 0 ? order < 0 : exactLess(left.entry, right.entry);
+        });
+    }
+
+    /** Appends the first count names of both runs in order; returns where each run goes on. */
+    std::pair<CheapRun::const_iterator, CollatedRun::const_iterator> merge(QStringList& names, qsizetype count) const
+    {
+        auto cheap = m_cheap.cbegin();
+        auto collated = m_collated.cbegin();
+        for (qsizetype taken = 0; taken < count; ++taken) {
+            if (cheap == m_cheap.cend() && collated == m_collated.cend())
+                break;
+            const bool cheapNext
+                = collated == m_collated.cend() || (cheap != m_cheap.cend() && cheapFirst(*cheap, collated->entry));
+            names.append(m_names[cheapNext ? (cheap++)->index : (collated++)->entry.index]);
         }
+        return { cheap, collated };
     }
 
     int compareKeys(const Entry& left, const Entry& right) const
@@ -183,38 +261,16 @@ private:
 
     bool exactLess(const Entry& left, const Entry& right) const { return m_names[left.index] < m_names[right.index]; }
 
-    void sortCheap()
+    bool cheapLess(const Entry& left, const Entry& right) const
     {
-        std::sort(m_cheap.begin(), m_cheap.end(), [this](const Entry& left, const Entry& right) {
-            const int order = compareKeys(left, right);
-            return order != 0 ? order < 0 : exactLess(left, right);
-        });
-    }
-
-    void sortCollated()
-    {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(m_collated.size());
-        for (const Entry& entry : m_collated)
-            keys.push_back(m_collator.sortKey(m_names[entry.index]));
-        std::vector<std::size_t> order(m_collated.size());
-        for (std::size_t at = 0; at < order.size(); ++at)
-            order[at] = at;
-        std::sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-            const int byKey = keys[left].compare(keys[right]);
-            return byKey != 0 ? byKey < 0 : exactLess(m_collated[left], m_collated[right]);
-        });
-        std::vector<Entry> entries;
-        entries.reserve(order.size());
-        for (const std::size_t at : order)
-            entries.push_back(m_collated[at]);
-        m_collated = std::move(entries);
+        const int order = compareKeys(left, right);
+        return order != 0 ? order < 0 : exactLess(left, right);
     }
 
     /**
      * Whether a cheaply keyed name comes before a collated one. A difference
      * within the collated name's safe prefix, or a cheap key that ends inside
-     * it, decides at the first collation level; anything else goes to the
+     * it, decides at the collator's first level; anything else goes to the
      * collator.
      */
     bool cheapFirst(const Entry& cheap, const Entry& collated) const
@@ -229,34 +285,15 @@ private:
         return byCollator != 0 ? byCollator < 0 : exactLess(cheap, collated);
     }
 
-    QStringList merged() const
-    {
-        QStringList result;
-        result.reserve(m_names.size());
-        auto cheap = m_cheap.cbegin();
-        auto collated = m_collated.cbegin();
-        while (cheap != m_cheap.cend() && collated != m_collated.cend())
-            result.append(m_names[(cheapFirst(*cheap, *collated) ? cheap++ : collated++)->index]);
-        for (; cheap != m_cheap.cend(); ++cheap)
-            result.append(m_names[cheap->index]);
-        for (; collated != m_collated.cend(); ++collated)
-            result.append(m_names[collated->index]);
-        return result;
-    }
-
-    const QStringList& m_names;
-    QCollator m_collator = makeCollator();
+    const QStringList m_names;
+    const QCollator m_collator = fileNameCollator();
     std::vector<Weight> m_keys;
-    std::vector<Entry> m_cheap;
-    std::vector<Entry> m_collated;
+    std::uint32_t m_keysUsed = 0;
+    CheapRun m_cheap;
+    CollatedRun m_collated;
+    std::size_t m_cheapInPlace = 0;
+    std::size_t m_collatedInPlace = 0;
 };
-
-} // namespace
-
-QCollator fileNameCollator()
-{
-    return makeCollator();
-}
 
 std::optional<QByteArray> asciiSortKey(QStringView name)
 {
@@ -267,9 +304,26 @@ std::optional<QByteArray> asciiSortKey(QStringView name)
     return key;
 }
 
+FileNameSorter::FileNameSorter(QStringList names)
+    : m_runs(std::make_unique<Runs>(std::move(names)))
+{
+}
+
+FileNameSorter::~FileNameSorter() = default;
+
+QStringList FileNameSorter::firstSorted(qsizetype count)
+{
+    return m_runs->firstSorted(count);
+}
+
+QStringList FileNameSorter::sorted()
+{
+    return m_runs->sorted();
+}
+
 void sortFileNames(QStringList& names)
 {
-    names = Sorter(names).sorted();
+    names = FileNameSorter(std::move(names)).sorted();
 }
 
 } // namespace forms

@@ -1,30 +1,48 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
-#include <QCollator>
 #include <QStringList>
 #include <QStringView>
 
 namespace forms {
 
-/** The file lists' collation: Slovak, without regard to case. */
-QCollator fileNameCollator();
-
 /**
  * A cheap sort key for a name made only of ASCII letters, digits, spaces,
  * dots, underscores and hyphens: the byte order of such keys (a shorter key
- * first when one starts the other) is the order of fileNameCollator(), "ch"
- * coming after "h" as in Slovak. Nothing for any other name.
+ * first when one starts the other) is their order in Slovak collation
+ * without regard to case, "ch" coming after "h". Nothing for any other name.
  */
 std::optional<QByteArray> asciiSortKey(QStringView name);
 
 /**
- * Sorts names as a file list shows them: by fileNameCollator(), names it
- * finds equal by their exact text, so the order is total.
+ * Puts names in the order a file list shows them: Slovak collation without
+ * regard to case, names it finds equal by their exact text, so the order is
+ * total.
+ * @note The first names can be put in place before the rest, for a list
+ * that shows them while it sorts on.
  */
+class FileNameSorter {
+public:
+    explicit FileNameSorter(QStringList names);
+    ~FileNameSorter();
+    FileNameSorter(const FileNameSorter&) = delete;
+    FileNameSorter& operator=(const FileNameSorter&) = delete;
+
+    /** The names, the first count of them in their final order and the rest in any order. */
+    QStringList firstSorted(qsizetype count);
+    /** All names in order. */
+    QStringList sorted();
+
+private:
+    class Runs;
+    std::unique_ptr<Runs> m_runs;
+};
+
+/** Sorts names as FileNameSorter does. */
 void sortFileNames(QStringList& names);
 
 } // namespace forms

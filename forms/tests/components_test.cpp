@@ -11,6 +11,7 @@
 #include "components/webbrowser.h"
 #include "qtprinters.h"
 #include "temptree.h"
+#include "text/plaintextview.h"
 
 using namespace forms;
 
@@ -70,7 +71,9 @@ TEST(EmptyComponents, TheMediaPlayerAndTheTextViewStartEmpty)
     RichTextBox text(nullptr);
     EXPECT_TRUE(text.FileName().isEmpty());
     EXPECT_TRUE(text.Text().isEmpty());
-    EXPECT_TRUE(text.view()->isReadOnly());
+    EXPECT_FALSE(text.showsRichText());
+    EXPECT_EQ(text.plainTextView()->rows().rowCount(), 0);
+    EXPECT_TRUE(text.richTextView()->isReadOnly());
 }
 
 } // namespace

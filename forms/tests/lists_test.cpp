@@ -4,14 +4,19 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
+#include <QScrollBar>
 #include <QStorageInfo>
 #include <QTest>
 
@@ -21,7 +26,9 @@
 #include "lists/dirlistbox.h"
 #include "lists/drivelistbox.h"
 #include "lists/filelistbox.h"
+#include "lists/filelistmodel.h"
 #include "lists/pattern.h"
+#include "lists/sortkeys.h"
 #include "recorders.h"
 #include "temptree.h"
 
@@ -84,6 +91,20 @@ QString canonical(const QString& path)
     return QFileInfo(path).canonicalFilePath();
 }
 
+/** Random names drawn from pieces, of up to maxLength pieces; fixed seed, so a failure repeats. */
+QStringList randomNames(const QStringList& pieces, int count, unsigned maxLength, unsigned seed)
+{
+    std::mt19937 random(seed);
+    QStringList names;
+    for (int made = 0; made < count; ++made) {
+        QString name;
+        for (auto length = random() % (maxLength + 1); length > 0; --length)
+            name += pieces[static_cast<qsizetype>(random() % pieces.size())];
+        names << name;
+    }
+    return names;
+}
+
 // --- patterns -----------------------------------------------------------------------------------
 
 struct PatternCase {
@@ -142,9 +163,39 @@ const PatternCase kPatternCases[] = {
     { "EmptySpecsAreSkipped", "a.gif", ";;*.gif;", true },
     { "PathologicalPatternMatches", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", kPathological, true },
     { "PathologicalPatternFails", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", kPathological, false },
+    { "EmptyExtensionTakesTrailingDot", "name.", "*.", true },
+    { "EmptyExtensionNeedsTheDot", "name", "*.", false },
+    { "DottedExtensionInOtherCase", "archive.TAR.GZ", "*.tar.gz", true },
+    { "DottedExtensionNeedsBothParts", "archive.gz", "*.tar.gz", false },
+    { "ExtensionOfNameThatIsOnlyExtension", ".jpg", "*.jpg", true },
+    { "AccentedExtensionInOtherCase", "mapa.\xC4\x8C\xC3\x8D\xC5\xBD", "*.\xC4\x8D\xC3\xAD\xC5\xBE", true },
+    { "KelvinSignFoldsToK", "a.\xE2\x84\xAA", "*.k", true },
+    { "EscapedByteIsNoAccentedLetter", "a.\xE9", "*.\xC3\xA9", false },
+    { "DoubledStarBeforeExtension", "photo.JPG", "**.jpg", true },
+    { "ExtensionSpecAmongWildcardSpecs", "IMG_1.png", "IMG_?.gif;*.png", true },
+    { "WildcardSpecAmongExtensionSpecs", "IMG_1.gif", "*.png;IMG_?.gif", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Patterns, PatternTest, ::testing::ValuesIn(kPatternCases), RowName());
+
+/** What makes extensions tricky: dots, case, folding that is not lowering, escapes, pairs. */
+const QStringList kExtensionPieces = { "a", "J", "p", "G", "g", ".", "..", "\u00E9", "\u00C9", "\u212A", "k", "S", "s",
+    "\u017F", "\u00DF", "\u00B5", "\u03BC", "\u0130", "i", "\u0131", QString(QChar(0xDCE9)), "\U0001F600" };
+
+// "**.ext" means what "*.ext" means but goes through wildcard matching, not the extension lookup.
+TEST(Patterns, ExtensionLookupAgreesWithWildcardMatching)
+{
+    const QStringList extensions = { "jpg", "JPG", "\u00E9", "\u00C9", "k", "\u212A", "s", "\u017F", "ss", "\u00DF",
+        "\u00B5", "\u03BC", "i", "\u0130", "", QString(QChar(0xDCE9)), "\U0001F600", "a.g" };
+    const QStringList names = randomNames(kExtensionPieces, 3000, 6, 7);
+    for (const QString& extension : extensions) {
+        const FilePattern looked(QStringLiteral("*.") + extension);
+        const FilePattern wildcard(QStringLiteral("**.") + extension);
+        for (const QString& name : names)
+            ASSERT_EQ(looked.matches(name), wildcard.matches(name))
+                << "*." << extension.toStdString() << " on " << name.toStdString();
+    }
+}
 
 // --- file list: what it lists -------------------------------------------------------------------
 
@@ -419,9 +470,288 @@ TEST(FileListBox, LooksPlainOnWhite)
     EXPECT_EQ(list.font().family(), font.family());
     EXPECT_EQ(list.font().pointSize(), font.pointSize());
     for (int index = 0; index < list.ListCount(); ++index)
-        EXPECT_TRUE(list.item(index)->icon().isNull());
+        EXPECT_TRUE(list.model()->index(index, 0).data(Qt::DecorationRole).isNull());
     const QImage shot = list.viewport()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 5), QColor(Qt::white));
+}
+
+// --- file list: order --------------------------------------------------------------------------
+
+/** The order the lists must show, built apart from the code under test. */
+class ReferenceOrder {
+public:
+    ReferenceOrder() { m_collator.setCaseSensitivity(Qt::CaseInsensitive); }
+
+    int compare(const QString& left, const QString& right) const { return m_collator.compare(left, right); }
+    bool operator()(const QString& left, const QString& right) const
+    {
+        const int order = compare(left, right);
+        return order != 0 ? order < 0 : left < right;
+    }
+
+    QStringList sorted(QStringList names) const
+    {
+        std::sort(names.begin(), names.end(), *this);
+        return names;
+    }
+
+private:
+    QCollator m_collator { QLocale(QLocale::Slovak, QLocale::Slovakia) };
+};
+
+// Heavy on "c" and "h" in both cases, and on what sorts before letters.
+const QStringList kCheapPieces
+    = { "a", "A", "b", "c", "C", "h", "H", "ch", "Ch", "i", "s", "z", "Z", "0", "1", "9", " ", "_", "-", ".", "x" };
+
+const QStringList kTrickyCheapNames = { "", "c", "h", "ch", "cH", "Ch", "CH", "hz", "hzzz", "i", "cz", "c h", "c-h",
+    "c.h", "cch", "chch", "chc", "hch", "a", "a ", "a_", "a-", "a.", "a0", "a9", "aa", "A", " ", "_", "-", ".", "...",
+    "1", "10", "2", "x.JPG", "x.jpg", "X.jpg", "ab", "abc", "abch", "abci", "abh", "IMG_0001.JPG", "IMG-0001.jpg",
+    "IMG 0001.jpg", "img.0001.jpg" };
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+int keyOrder(const QByteArray& left, const QByteArray& right)
+{
+    return sign(left.compare(right));
+}
+
+TEST(FileNameOrder, CheapKeysOrderEveryPairAsTheCollatorDoes)
+{
+    const ReferenceOrder reference;
+    const QStringList names = kTrickyCheapNames + randomNames(kCheapPieces, 400, 6, 11);
+    for (const QString& left : names) {
+        const std::optional<QByteArray> leftKey = asciiSortKey(left);
+        ASSERT_TRUE(leftKey) << left.toStdString();
+        for (const QString& right : names) {
+            const std::optional<QByteArray> rightKey = asciiSortKey(right);
+            ASSERT_TRUE(rightKey) << right.toStdString();
+            ASSERT_EQ(keyOrder(*leftKey, *rightKey), sign(reference.compare(left, right)))
+                << '"' << left.toStdString() << "\" vs \"" << right.toStdString() << '"';
+        }
+    }
+}
+
+TEST(FileNameOrder, OnlyLettersDigitsSpacesDotsUnderscoresAndHyphensHaveCheapKeys)
+{
+    for (const char* name : { "\xC3\xA1", "a+b", "a\tb", "a,b", "(1)", "a'b", "\xC3\xA4", "c\xCC\x8C", "\xC3\x9F" })
+        EXPECT_FALSE(asciiSortKey(QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(asciiSortKey(decodeName("\x8A"
+                                         "kola")));
+    EXPECT_TRUE(asciiSortKey(QStringLiteral("Az 09 _-.")));
+}
+
+// Names that have no cheap key, alone and beside ones that do: accents that make
+// other letters in Slovak (ä, č, š), accents that do not (á, ď), combining accents
+// after letters with cheap keys, escaped bytes, punctuation and controls that sort
+// before a space, names that start with any of these.
+const QStringList kMixedPieces = { "a", "A", "c", "C", "h", "H", "ch", "s", "z", "d", "o", "1", " ", "_", "-", ".",
+    "\u00E1", "\u00C1", "\u00E4", "\u010D", "\u010C", "\u010F", "\u0161", "\u0160", "\u00F4", "\u017E", "\u0159",
+    "\u0301", "\u030C", "\u0308", "\u0302", "\u00DF", "\u0131", "\u0130", "\u01C4", "(", ")", "+", ",", "'", "\t", "\n",
+    QString(QChar(0xDC8A)), QString(QChar(0xDCE8)), "\U0001F600", "\u00BD" };
+
+TEST(FileNameOrder, SortedNamesFollowTheCollatorAndTheirExactTextOnTies)
+{
+    const QStringList names = randomNames(kMixedPieces, 1500, 7, 23) + kTrickyCheapNames;
+    const QStringList expected = ReferenceOrder().sorted(names);
+    QStringList sorted = names;
+    sortFileNames(sorted);
+    EXPECT_EQ(sorted, expected);
+}
+
+TEST(FileNameOrder, FirstSortedPutsTheFirstNamesInPlaceAndKeepsTheRest)
+{
+    const QStringList names = randomNames(kMixedPieces, 600, 7, 31) + kTrickyCheapNames;
+    const QStringList expected = ReferenceOrder().sorted(names);
+    for (const qsizetype count :
+        { qsizetype { 0 }, qsizetype { 1 }, qsizetype { 20 }, names.size() / 2, names.size(), names.size() + 5 }) {
+        SCOPED_TRACE(count);
+        FileNameSorter sorter(names);
+        QStringList first = sorter.firstSorted(count);
+        EXPECT_EQ(first.mid(0, count), expected.mid(0, count));
+        std::sort(first.begin(), first.end());
+        QStringList all = names;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(first, all);
+        EXPECT_EQ(sorter.sorted(), expected);
+    }
+}
+
+TEST(FileListBox, ListsInSlovakOrder)
+{
+    TempTree tree;
+    // Created out of order, so that the folder's own order proves nothing.
+    const QStringList expected = { "\u00E1bel.jpg", "cesta.jpg", "\u010Daj.jpg", "\u010Ealeko.jpg", "dom.jpg",
+        "hrad.jpg", "Chata.jpg", "chata.jpg", "izba.jpg", "\u0160tefan.jpg", "Zebra.jpg", "\u017Eaba.jpg" };
+    for (const QString& name : QStringList { expected.mid(6) + expected.mid(0, 6) })
+        tree.file(name);
+    FileListBox list(nullptr);
+    list.setPath(tree.path());
+    EXPECT_EQ(entries(list), expected);
+}
+
+/** Records which entries the list showed at its first paint. */
+class FirstPaintRecorder : public QObject {
+public:
+    explicit FirstPaintRecorder(FileListBox& list)
+        : m_list(list)
+    {
+        list.viewport()->installEventFilter(this);
+    }
+
+    bool painted = false;
+    int count = -1;
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            count = m_list.ListCount();
+            for (int row = 0; row < m_list.ListCount(); ++row) {
+                if (m_list.visualRect(m_list.model()->index(row, 0)).intersects(m_list.viewport()->rect()))
+                    shown << m_list.List(row);
+            }
+        }
+        return false;
+    }
+
+private:
+    FileListBox& m_list;
+};
+
+TEST(FileListBox, ShownListPaintsItsFinalFirstRowsWhileItSortsTheRest)
+{
+    TempTree tree;
+    QStringList names = randomNames(kCheapPieces, 400, 8, 41);
+    names.removeDuplicates();
+    for (QString& name : names)
+        name = QStringLiteral("x") + name + QStringLiteral(".txt");
+    names.removeDuplicates();
+    for (const QString& name : names)
+        tree.file(name);
+    FileListBox list(nullptr);
+    list.resize(200, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    // Scrolled to the end, with the last entry selected: the new listing starts afresh.
+    list.setPath(tree.path());
+    list.setListIndex(list.ListCount() - 1);
+    QCoreApplication::processEvents();
+    ASSERT_GT(list.verticalScrollBar()->value(), 0);
+
+    const FirstPaintRecorder recorder(list);
+    list.Refresh();
+    const QStringList expected = ReferenceOrder().sorted(names);
+    EXPECT_EQ(entries(list), expected);
+    EXPECT_EQ(list.ListIndex(), -1);
+    ASSERT_TRUE(recorder.painted);
+    EXPECT_EQ(recorder.count, expected.size());
+    ASSERT_FALSE(recorder.shown.isEmpty());
+    EXPECT_EQ(recorder.shown, expected.mid(0, recorder.shown.size()));
+}
+
+// --- file list: display --------------------------------------------------------------------------
+
+struct DisplayCase {
+    const char* name;
+    const char* file; ///< raw bytes, decoded as the file layer does
+    const char* shown; ///< UTF-8
+};
+
+void PrintTo(const DisplayCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class DisplayNameTest : public ::testing::TestWithParam<DisplayCase> { };
+
+TEST_P(DisplayNameTest, ShowsNamesReadablyOnOneLine)
+{
+    EXPECT_EQ(displayName(decodeName(QByteArray(GetParam().file))), QString::fromUtf8(GetParam().shown));
+}
+
+const DisplayCase kDisplayCases[] = {
+    { "PlainName", "Photo 1.jpg", "Photo 1.jpg" },
+    { "Utf8Name",
+        "\xC4\x8D"
+        "aj.jpg",
+        "\xC4\x8D"
+        "aj.jpg" },
+    { "Windows1250Letters",
+        "\x8A"
+        "kola \xE8"
+        "aj \x9E"
+        "aba.txt",
+        "\xC5\xA0kola \xC4\x8D"
+        "aj \xC5\xBE"
+        "aba.txt" },
+    { "Windows1250BesideUtf8", "\xC5\xBE\x8A.txt", "\xC5\xBE\xC5\xA0.txt" },
+    { "NewLine", "line\nbreak.txt",
+        "line\xE2\x90\x8A"
+        "break.txt" },
+    { "CarriageReturnAndTab", "a\r\tb",
+        "a\xE2\x90\x8D\xE2\x90\x89"
+        "b" },
+    { "Delete", "a\x7F", "a\xE2\x90\xA1" },
+    { "NextLine",
+        "a\xC2\x85"
+        "b",
+        "a\xEF\xBF\xBD"
+        "b" },
+    { "LineSeparator",
+        "a\xE2\x80\xA8"
+        "b",
+        "a\xEF\xBF\xBD"
+        "b" },
+    { "ByteWindows1250LeavesUndefined",
+        "a\x81"
+        "b",
+        "a\xEF\xBF\xBD"
+        "b" },
+};
+
+INSTANTIATE_TEST_SUITE_P(FileListBox, DisplayNameTest, ::testing::ValuesIn(kDisplayCases), RowName());
+
+TEST(FileListBox, ShowsReadableTextButKeepsExactNames)
+{
+    TempTree tree;
+    tree.fileWithRawName("line\nbreak.txt", "one");
+    tree.fileWithRawName("\x8A"
+                         "kola.txt",
+        "two");
+    tree.fileWithRawName("\xC8"
+                         "ierna.txt",
+        "three");
+    tree.file(QStringLiteral("plain.txt"));
+    FileListBox list(nullptr);
+    list.setPath(tree.path());
+    const QStringList exact = { decodeName("line\nbreak.txt"), "plain.txt",
+        decodeName("\x8A"
+                   "kola.txt"),
+        decodeName("\xC8"
+                   "ierna.txt") };
+    const QStringList listed = entries(list);
+    EXPECT_EQ(listed, ReferenceOrder().sorted(exact));
+    QStringList shown;
+    for (int row = 0; row < list.ListCount(); ++row)
+        shown << list.model()->index(row, 0).data().toString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("line\xE2\x90\x8A"
+                                                 "break.txt")));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("\xC5\xA0kola.txt")));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("\xC4\x8Cierna.txt")));
+
+    list.setListIndex(static_cast<int>(listed.indexOf(exact[0])));
+    EXPECT_EQ(list.FileName(), exact[0]);
+    EXPECT_EQ(OpenFile(list.Path() + QLatin1Char('/') + list.FileName()).readAll(), QByteArray("one"));
+    list.setListIndex(static_cast<int>(listed.indexOf(exact[2])));
+    EXPECT_EQ(OpenFile(list.Path() + QLatin1Char('/') + list.FileName()).readAll(), QByteArray("two"));
+    // The name with a line break takes one row like any other.
+    for (int row = 0; row < list.ListCount(); ++row)
+        EXPECT_EQ(list.sizeHintForRow(row), list.sizeHintForRow(0)) << "row " << row;
 }
 
 // --- file list: Click ---------------------------------------------------------------------------
@@ -441,7 +771,7 @@ protected:
         list.onMouseUp = [this] { events << QStringLiteral("up"); };
     }
 
-    QPoint centreOf(int row) { return list.visualItemRect(list.item(row)).center(); }
+    QPoint centreOf(int row) { return list.visualRect(list.model()->index(row, 0)).center(); }
 
     TempTree tree;
     FileListBox list { nullptr };

@@ -2,6 +2,7 @@
 #include "windows/form.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -145,6 +146,21 @@ void Form::closeEvent(QCloseEvent* event)
             timer->setEnabled(false);
         deleteLater();
     }
+}
+
+void Form::mousePressEvent(QMouseEvent* event)
+{
+    m_leftPressed = event->button() == Qt::LeftButton;
+    dispatch(onMouseDown);
+}
+
+void Form::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(event->position().toPoint());
+    m_leftPressed = false;
+    dispatch(onMouseUp);
+    if (click)
+        dispatch(onClick);
 }
 
 void Form::applyWindowFlags()

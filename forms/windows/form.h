@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "controls/control.h"
+#include "runtime/events.h"
 #include "controls/picture.h"
 
 namespace forms {
@@ -74,12 +75,19 @@ public:
     void Unload();
     bool isUnloaded() const { return m_unloaded; }
 
+    /** Click on the form's own area (left button); MouseDown and MouseUp for any button. */
+    Handler onClick;
+    Handler onMouseDown;
+    Handler onMouseUp;
+
 protected:
     /** The form's Load event procedure. */
     virtual void Form_Load() { }
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void applyWindowFlags();
@@ -98,6 +106,7 @@ private:
     bool m_loaded = false;
     bool m_placed = false;
     bool m_unloaded = false;
+    bool m_leftPressed = false;
 };
 
 } // namespace forms

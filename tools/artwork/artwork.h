@@ -24,5 +24,8 @@ bool writeSamples(const QDir& program);
 /** Writes the frames of the sample clip (frame000.png ...) into a folder. */
 bool writeClipFrames(const QDir& folder);
 
+/** A photo-like evening landscape: sky, sun, hills and a lake, with a little grain. */
+QImage drawSunset(int width, int height);
+
 /** The glowing orb of the product's design. */
 void paintOrb(QPainter& painter, QPointF centre, qreal radius, bool glow);

@@ -14,10 +14,7 @@
 
 #include "artwork.h"
 
-namespace {
-
-/** A photo-like evening landscape: sky, sun, hills and a lake, with a little grain. */
-QImage sunset(int width, int height)
+QImage drawSunset(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);
@@ -63,6 +60,8 @@ QImage sunset(int width, int height)
     }
     return image;
 }
+
+namespace {
 
 /** Petals round a centre, like a flower seen from above. */
 QImage flower(int width, int height)
@@ -171,7 +170,7 @@ bool writeSamples(const QDir& program)
 {
     QDir().mkpath(program.filePath(QStringLiteral("Pictures")));
     QDir().mkpath(program.filePath(QStringLiteral("Audio")));
-    bool ok = sunset(800, 600).save(program.filePath(QStringLiteral("Pictures/Západ slnka.jpg")), "JPEG", 90);
+    bool ok = drawSunset(800, 600).save(program.filePath(QStringLiteral("Pictures/Západ slnka.jpg")), "JPEG", 90);
     ok = flower(400, 300).save(program.filePath(QStringLiteral("Pictures/Kvet.png")), "PNG") && ok;
     ok = writeFile(program.filePath(QStringLiteral("Audio/Zvonček.wav")), chime()) && ok;
     return ok;

@@ -64,7 +64,8 @@ void designHotSpots(std::initializer_list<forms::Label*> row)
 
 } // namespace
 
-frmHlavne::frmHlavne()
+frmHlavne::frmHlavne(Viewer& app)
+    : m_app(app)
 {
     designWindow();
     designToolbarAndStatus();
@@ -220,6 +221,16 @@ namespace viewer {
 void frmHlavne::wireEvents()
 {
     B1.onClick = [this] { B1_Click(); };
+    B2.onClick = [this] { B2_Click(); };
+    B3.onClick = [this] { B3_Click(); };
+    B4.onClick = [this] { B4_Click(); };
+    B5.onClick = [this] { B5_Click(); };
+    B6.onClick = [this] { B6_Click(); };
+    ClsBtn.onClick = [this] { ClsBtn_Click(); };
+    Min.onClick = [this] { Min_Click(); };
+    Kontrolka.onClick = [this] { Kontrolka_Click(); };
+    Rezim.onClick = [this] { Rezim_Click(); };
+    Command1.onClick = [this] { Command1_Click(); };
     m1.onClick = [this] { m1_Click(); };
     m2.onClick = [this] { m2_Click(); };
     m3.onClick = [this] { m3_Click(); };

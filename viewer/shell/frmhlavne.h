@@ -20,6 +20,8 @@ class RuntimeError;
 
 namespace viewer {
 
+class Viewer;
+
 /** The full-path rule: the folder, a separator unless the folder ends in one (a root), the name. */
 QString fullPath(const QString& folder, const QString& name);
 
@@ -34,7 +36,8 @@ enum class BrowsePanel { Adresare, Obrazky, Zvuky, Videoklipy };
  */
 class frmHlavne : public forms::Form {
 public:
-    frmHlavne();
+    /** @param app the viewer's other forms, which the window's commands open. */
+    explicit frmHlavne(Viewer& app);
 
     // Directly on the window, back to front (Qt stacks later siblings in front).
     forms::Image ClsBtn { this }, Min { this };
@@ -108,6 +111,18 @@ public:
     /** The full-path rule applied to a list's folder and selected name. */
     static QString fullPath(const forms::FileListBox& list);
 
+    // Window commands and hidden extras.
+    void B2_Click();
+    void B3_Click();
+    void B4_Click();
+    void B5_Click();
+    void B6_Click();
+    void ClsBtn_Click();
+    void Min_Click();
+    void Kontrolka_Click();
+    void Rezim_Click();
+    void Command1_Click();
+
     // Skin.
     /** Loads the whole skin the store names onto the window. */
     void DefaultAll();
@@ -135,6 +150,8 @@ private:
     void designMenu();
     void designToolbarAndStatus();
     void wireEvents();
+
+    Viewer& m_app;
 };
 
 } // namespace viewer

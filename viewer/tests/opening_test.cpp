@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -49,13 +50,31 @@ QByteArray png(int width, int height, QRgb colour)
     return bytes;
 }
 
+/** Half a second of silence as PCM WAV: the media player accepts only files that hold sound or pictures. */
+QByteArray wav()
+{
+    constexpr quint32 kRate = 8000;
+    constexpr quint32 kDataSize = kRate; // half a second of 16-bit mono
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32 { 36 + kDataSize };
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32 { 16 } << quint16 { 1 } << quint16 { 1 } << kRate << quint32 { kRate * 2 } << quint16 { 2 }
+        << quint16 { 16 };
+    out.writeRawData("data", 4);
+    out << kDataSize;
+    return bytes + QByteArray(kDataSize, '\0');
+}
+
 class Opening : public ::testing::Test {
 protected:
     void SetUp() override
     {
         program.tree().file(QStringLiteral("Pictures/kvet.png"), png(30, 20, 0xff00ff00));
-        program.tree().file(QStringLiteral("Audio/pieseň.mp3"), "audio");
-        program.tree().file(QStringLiteral("Video/klip.avi"), "video");
+        program.tree().file(QStringLiteral("Audio/pieseň.wav"), wav());
+        program.tree().file(QStringLiteral("Video/klip.wav"), wav());
         browsed = program.tree().folder(QStringLiteral("Prehliadane"));
         program.tree().file(QStringLiteral("Prehliadane/obraz.png"), png(600, 500, 0xff0000ff));
         window = &app.hlavne.get();

@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: MIT
+// Filling a file list box from folders of 1,000 to 100,000 files, measured
+// side by side with a bare readdir + fnmatch loop over the same folder.
+// Run a Release build by hand: filelist_bench [--benchmark_filter=...]
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <ftw.h>
+#include <locale.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "lists/filelistbox.h"
+#include "runtime/startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::array<const char*, 27> kPictureSpecs = { "*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.cur", "*.ani",
+    "*.jfif", "*.pcx", "*.bif", "*.ss2", "*.icl", "*.tif", "*.png", "*.pcd", "*.tga", "*.jpe", "*.mac", "*.pntg",
+    "*.psd", "*.pct", "*.pic", "*.pict", "*.qti", "*.qtif", "*.drw", "*.drt" };
+
+const QString kPicturePattern = QStringLiteral(
+    "*.bmp;*.jpg;*.jpeg;*.gif;*.ico;*.cur;*.ani;*.jfif;*.pcx;*.bif;*.ss2;*.icl;*.tif;*.png;*.pcd;*.tga;*.jpe;"
+    "*.mac;*.pntg;*.psd;*.pct;*.pic;*.pict;*.qti;*.qtif;*.drw;*.drt");
+
+// --- the folders --------------------------------------------------------------------------------
+
+constexpr std::array<const char*, 14> kOtherExtensions
+    = { "txt", "pdf", "mp3", "docx", "zip", "html", "avi", "xml", "nfo", "wav", "mkv", "odt", "7z", "tar.gz" };
+
+constexpr std::array<const char*, 24> kAsciiWords = { "holiday", "Family", "beach", "mountains", "party", "sunset",
+    "chata", "Chalupa", "winter", "spring", "scan", "Album", "wallpaper", "screenshot", "final", "draft", "copy",
+    "backup", "Tatry", "more", "hrad", "Vylet", "cesta", "rodina" };
+
+// UTF-8 Slovak words, and a few raw Windows-1250 names as old disks wrote them.
+constexpr std::array<const char*, 12> kAccentedWords
+    = { "\xC5\xA1kola", "\xC4\x8Cierna voda", "ve\xC4\xBEk\xC3\xA1 noc", "\xC5\xBDilina", "d\xC3\xB4m",
+          "Vianoce u babky", "Dovolenka \xC5\xA0trbsk\xC3\xA9 Pleso", "\xC3\xA1no", "ko\xC5\xA1\xC3\xADk",
+          "rie\xC4\x8Dica", "\x8Akola", "\xC8ierna p\xE4tka" };
+
+/** A name as people and cameras make them: about 60 % pictures in mixed case, about 10 % not ASCII. */
+class NameMaker {
+public:
+    std::string operator()(int serial)
+    {
+        std::string name = stem(serial);
+        name += '.';
+        name += percent() < 60 ? mixedCase(kPictureSpecs[pick(kPictureSpecs.size())] + 2)
+                               : std::string(kOtherExtensions[pick(kOtherExtensions.size())]);
+        return name;
+    }
+
+private:
+    std::string stem(int serial)
+    {
+        const int kind = percent();
+        if (kind < 30)
+            return (pick(2) == 0 ? "IMG_" : "DSC0") + std::to_string(1000 + serial);
+        std::string stem = percent() < 10 ? kAccentedWords[pick(kAccentedWords.size())] : words();
+        if (kind < 32)
+            stem.insert(0, ".");
+        constexpr std::array<const char*, 4> kJoins = { " ", "_", "-", " (" };
+        const char* join = kJoins[pick(kJoins.size())];
+        stem += join + std::to_string(serial) + (std::string(join) == " (" ? ")" : "");
+        return stem;
+    }
+
+    std::string words()
+    {
+        std::string text = kAsciiWords[pick(kAsciiWords.size())];
+        const int more = static_cast<int>(pick(4));
+        for (int word = 0; word < more; ++word) {
+            text += " _-."[pick(4)];
+            text += kAsciiWords[pick(kAsciiWords.size())];
+        }
+        return text;
+    }
+
+    std::string mixedCase(std::string text)
+    {
+        const std::size_t style = pick(3);
+        for (char& letter : text) {
+            if (style == 0 || (style == 2 && pick(2) == 0))
+                letter = static_cast<char>(letter - 'a' + 'A');
+        }
+        return text;
+    }
+
+    std::size_t pick(std::size_t count) { return static_cast<std::size_t>(m_random() % count); }
+    int percent() { return static_cast<int>(pick(100)); }
+
+    std::mt19937 m_random { 20240601 };
+};
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    ::remove(path);
+    return 0;
+}
+
+/** The benchmark's folders, made once per run and removed at its end. */
+class Folders {
+public:
+    static Folders& instance()
+    {
+        static Folders folders;
+        return folders;
+    }
+
+    Folders(const Folders&) = delete;
+    Folders& operator=(const Folders&) = delete;
+
+    ~Folders()
+    {
+        // Byte by byte: Qt's own removal cannot reach names that are not UTF-8.
+        ::nftw(QFile::encodeName(m_root.path()).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    /** A folder of count files, made the first time it is asked for. */
+    const QByteArray& of(int count)
+    {
+        auto found = m_made.find(count);
+        if (found == m_made.end())
+            found = m_made.emplace(count, make(count)).first;
+        return found->second;
+    }
+
+    const QByteArray& empty()
+    {
+        if (m_empty.isEmpty())
+            m_empty = make(0);
+        return m_empty;
+    }
+
+private:
+    Folders() = default;
+
+    QByteArray make(int count) const
+    {
+        const QByteArray folder = QFile::encodeName(m_root.path()) + "/files" + QByteArray::number(count);
+        ::mkdir(folder.constData(), 0700);
+        NameMaker makeName;
+        for (int serial = 0; serial < count; ++serial) {
+            const std::string path = folder.toStdString() + '/' + makeName(serial);
+            const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return folder;
+    }
+
+    QTemporaryDir m_root;
+    std::map<int, QByteArray> m_made;
+    QByteArray m_empty;
+};
+
+// --- the bare loops -----------------------------------------------------------------------------
+
+/**
+ * The "C" locale for the calling thread while it lives. Qt runs the process
+ * in a UTF-8 locale, where glibc's fnmatch turns every name into wide
+ * characters and is several times slower; in "C" it compares bytes, which
+ * for "*.ext" specs decides the same, so the baseline is the fast loop.
+ */
+class CLocale {
+public:
+    CLocale()
+        : m_locale(::newlocale(LC_ALL_MASK, "C", nullptr))
+        , m_previous(::uselocale(m_locale))
+    {
+    }
+    ~CLocale()
+    {
+        ::uselocale(m_previous);
+        ::freelocale(m_locale);
+    }
+    CLocale(const CLocale&) = delete;
+    CLocale& operator=(const CLocale&) = delete;
+
+private:
+    locale_t m_locale;
+    locale_t m_previous;
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+template <class OnEntry> void forEachEntry(const QByteArray& folder, OnEntry onEntry)
+{
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.constData()));
+    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr)
+        onEntry(entry->d_name);
+}
+
+/** readdir, each name against each picture spec until one matches. */
+int fnmatchLoop(const QByteArray& folder)
+{
+    const CLocale bytewise;
+    int matched = 0;
+    forEachEntry(folder, [&](const char* name) {
+        for (const char* spec : kPictureSpecs) {
+            if (::fnmatch(spec, name, FNM_CASEFOLD) == 0) {
+                ++matched;
+                break;
+            }
+        }
+    });
+    return matched;
+}
+
+int readdirLoop(const QByteArray& folder)
+{
+    int entries = 0;
+    forEachEntry(folder, [&](const char*) { ++entries; });
+    return entries;
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// --- the benchmarks -----------------------------------------------------------------------------
+
+void BM_ReaddirFnmatch(benchmark::State& state)
+{
+    const QByteArray& folder = Folders::instance().of(static_cast<int>(state.range(0)));
+    int matched = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(matched = fnmatchLoop(folder));
+    state.counters["matched"] = matched;
+}
+
+void BM_Readdir(benchmark::State& state)
+{
+    const QByteArray& folder = Folders::instance().of(static_cast<int>(state.range(0)));
+    int entries = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(entries = readdirLoop(folder));
+    state.counters["entries"] = entries;
+}
+
+/** The whole fill of a hidden list, each run beside one run of the bare fnmatch loop. */
+void BM_SetPath(benchmark::State& state)
+{
+    const QByteArray& folder = Folders::instance().of(static_cast<int>(state.range(0)));
+    const QString path = QFile::decodeName(folder);
+    forms::FileListBox list(nullptr);
+    list.setPath(QFile::decodeName(Folders::instance().empty()));
+    list.setPattern(kPicturePattern);
+    double listing = 0;
+    double baseline = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(fnmatchLoop(folder));
+        baseline += secondsSince(start);
+        start = Clock::now();
+        list.setPath(path);
+        const double seconds = secondsSince(start);
+        listing += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["listed"] = list.ListCount();
+    state.counters["fnmatch_ms"] = 1000 * baseline / static_cast<double>(state.iterations());
+    state.counters["ratio_to_fnmatch"] = listing / baseline;
+}
+
+/** Records when a widget is next painted. */
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+
+    void arm() { m_paintedAt.reset(); }
+    bool painted() const { return m_paintedAt.has_value(); }
+    Clock::time_point paintedAt() const { return *m_paintedAt; }
+
+    /** Runs the event loop until the widget was painted, for at most a few seconds. */
+    bool waitForPaint()
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+        while (!painted() && Clock::now() < deadline)
+            QCoreApplication::processEvents();
+        return painted();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_paintedAt)
+            m_paintedAt = Clock::now();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::optional<Clock::time_point> m_paintedAt;
+};
+
+/** From setting Path on a shown list to the first paint of its entries. */
+void BM_FirstPaint(benchmark::State& state)
+{
+    const QString path = QFile::decodeName(Folders::instance().of(static_cast<int>(state.range(0))));
+    const QString empty = QFile::decodeName(Folders::instance().empty());
+    QWidget window;
+    window.resize(240, 400);
+    forms::FileListBox list(&window);
+    list.setGeometry(8, 40, 200, 318);
+    list.setPattern(kPicturePattern);
+    PaintWatch watch(list.viewport());
+    window.show();
+    for (auto _ : state) {
+        watch.arm();
+        list.setPath(empty);
+        if (!watch.waitForPaint()) {
+            state.SkipWithError("the list was never painted");
+            break;
+        }
+        watch.arm();
+        const Clock::time_point start = Clock::now();
+        list.setPath(path);
+        if (!watch.waitForPaint()) {
+            state.SkipWithError("the list was never painted");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(watch.paintedAt() - start).count());
+    }
+    state.counters["listed"] = list.ListCount();
+}
+
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+// With --benchmark_repetitions, the fastest repetition is the one other work on the machine disturbed least.
+void folderSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+}
+
+BENCHMARK(BM_ReaddirFnmatch)->Apply(folderSizes);
+BENCHMARK(BM_Readdir)->Apply(folderSizes);
+BENCHMARK(BM_SetPath)->Apply(folderSizes)->UseManualTime();
+BENCHMARK(BM_FirstPaint)->Apply(folderSizes)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Headless unless told otherwise, so that runs compare.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    forms::prepareProcess();
+    QApplication app(argc, argv);
+    forms::prepareApplication(app, QStringLiteral("File list benchmark"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+#include "media/mediaprobe.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+#include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "files/posixfiles.h"
+#include "media/midiheader.h"
+
+namespace forms {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kIoBufferSize = 64 * 1024;
+/** Enough for the headers of every container the player offers and for their first packets. */
+constexpr int64_t kProbeBytes = 8 * 1024 * 1024;
+constexpr int64_t kAnalyzeMicroseconds = 5 * int64_t { AV_TIME_BASE };
+constexpr auto kTimeLimit = std::chrono::seconds(5);
+/** Packets of other streams (subtitles, data) that may come before the first playable one. */
+constexpr int kPacketsToTry = 1000;
+constexpr qint64 kMidiSignatureBytes = 12;
+constexpr qint64 kMidiHeadBytes = 64 * 1024;
+
+/** The opened file as libavformat reads it: our own offset on the descriptor. */
+struct FileSource {
+    int fd = -1;
+    int64_t size = 0;
+    int64_t offset = 0;
+    int error = 0; ///< errno of a failed read
+};
+
+int readSource(void* opaque, uint8_t* buffer, int size)
+{
+    auto* source = static_cast<FileSource*>(opaque);
+    ssize_t got = -1;
+    do
+        got = ::pread(source->fd, buffer, static_cast<size_t>(size), static_cast<off_t>(source->offset));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        source->error = errno;
+        return AVERROR(source->error);
+    }
+    if (got == 0)
+        return AVERROR_EOF;
+    source->offset += got;
+    return static_cast<int>(got);
+}
+
+int64_t seekSource(void* opaque, int64_t offset, int whence)
+{
+    auto* source = static_cast<FileSource*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return source->size;
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += source->offset;
+        break;
+    case SEEK_END:
+        offset += source->size;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (offset < 0)
+        return AVERROR(EINVAL);
+    source->offset = offset;
+    return offset;
+}
+
+int pastDeadline(void* opaque)
+{
+    return SteadyClock::now() > *static_cast<const SteadyClock::time_point*>(opaque) ? 1 : 0;
+}
+
+struct IoContextFree {
+    void operator()(AVIOContext* io) const
+    {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+using IoContext = std::unique_ptr<AVIOContext, IoContextFree>;
+
+struct FormatContextClose {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using FormatContext = std::unique_ptr<AVFormatContext, FormatContextClose>;
+
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+void quietLibraryLog()
+{
+    // A file that is not media is an expected answer here, not something to report on stderr.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+/** A failed read is the file's fault, as the file layer reports it; anything else means no playable media. */
+[[noreturn]] void raiseFailure(const FileSource& source, const QString& path)
+{
+    if (source.error != 0)
+        raiseForErrno(source.error, path);
+    throw RuntimeError(InvalidFileFormat, path);
+}
+
+IoContext openSource(FileSource& source)
+{
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (!buffer)
+        throw RuntimeError(OutOfMemory);
+    AVIOContext* io = avio_alloc_context(buffer, kIoBufferSize, 0, &source, readSource, nullptr, seekSource);
+    if (!io) {
+        av_free(buffer);
+        throw RuntimeError(OutOfMemory);
+    }
+    return IoContext(io);
+}
+
+/**
+ * Opens the container, refusing a format recognised only with a low score:
+ * random bytes may hold what looks like a frame header of a headerless
+ * format, which is no reason to call them media.
+ */
+FormatContext openContainer(
+    AVIOContext* io, const QByteArray& name, SteadyClock::time_point* deadline, FileSource& source, const QString& path)
+{
+    const AVInputFormat* format = nullptr;
+    const int score = av_probe_input_buffer2(io, &format, name.constData(), nullptr, 0, 0);
+    if (score <= AVPROBE_SCORE_RETRY || !format)
+        raiseFailure(source, path);
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        throw RuntimeError(OutOfMemory);
+    context->pb = io;
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    context->probesize = kProbeBytes;
+    context->max_analyze_duration = kAnalyzeMicroseconds;
+    context->interrupt_callback.callback = pastDeadline;
+    context->interrupt_callback.opaque = deadline;
+    // On failure avformat_open_input frees the context itself.
+    if (avformat_open_input(&context, name.constData(), format, nullptr) < 0)
+        raiseFailure(source, path);
+    FormatContext opened(context);
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        raiseFailure(source, path);
+    return opened;
+}
+
+bool isMovingPicture(const AVStream* stream)
+{
+    return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+        && (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
+}
+
+/** Audio or a moving picture with a decoder; a song's cover picture is neither. */
+bool isPlayable(const AVStream* stream)
+{
+    return (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO || isMovingPicture(stream))
+        && avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
+}
+
+/** A header may promise streams that never got any data; one packet of a playable stream settles it. */
+bool hasPlayableData(AVFormatContext* context, const std::vector<bool>& playable)
+{
+    Packet packet(av_packet_alloc());
+    if (!packet)
+        throw RuntimeError(OutOfMemory);
+    for (int tried = 0; tried < kPacketsToTry; ++tried) {
+        if (av_read_frame(context, packet.get()) < 0)
+            return false;
+        const bool found = packet->size > 0 && playable[static_cast<size_t>(packet->stream_index)];
+        av_packet_unref(packet.get());
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+MediaInfo probeContainer(OpenFile& file, const QString& path)
+{
+    quietLibraryLog();
+    FileSource source { file.descriptor(), file.size(), 0, 0 };
+    SteadyClock::time_point deadline = SteadyClock::now() + kTimeLimit;
+    const IoContext io = openSource(source);
+    const FormatContext context = openContainer(io.get(), encodeName(path), &deadline, source, path);
+
+    MediaInfo info;
+    std::vector<bool> playable(context->nb_streams);
+    for (unsigned index = 0; index < context->nb_streams; ++index) {
+        const AVStream* stream = context->streams[index];
+        playable[index] = isPlayable(stream);
+        if (!playable[index])
+            continue;
+        const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        info.hasAudio = info.hasAudio || !video;
+        info.hasVideo = info.hasVideo || video;
+    }
+    if ((!info.hasAudio && !info.hasVideo) || !hasPlayableData(context.get(), playable))
+        raiseFailure(source, path);
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+        info.durationMs = context->duration / (AV_TIME_BASE / 1000);
+    return info;
+}
+
+} // namespace
+
+MediaInfo probeMedia(OpenFile& file, const QString& path)
+{
+    if (file.size() == 0)
+        throw RuntimeError(InvalidFileFormat, path);
+    // libavformat has no MIDI reader; the playback engine synthesises MIDI itself.
+    if (startsLikeMidi(file.readAll(kMidiSignatureBytes))) {
+        if (!isValidMidi(file.readAll(kMidiHeadBytes)))
+            throw RuntimeError(InvalidFileFormat, path);
+        MediaInfo midi;
+        midi.hasAudio = true;
+        return midi;
+    }
+    return probeContainer(file, path);
+}
+
+} // namespace forms

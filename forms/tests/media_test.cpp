@@ -1,0 +1,712 @@
+// SPDX-License-Identifier: MIT
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include <QAudioOutput>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include "components/mediaplayer.h"
+#include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "media/midiheader.h"
+#include "media/playtime.h"
+#include "media/videoview.h"
+#include "qtprinters.h"
+#include "recorders.h"
+#include "temptree.h"
+
+using namespace forms;
+using forms::fixtures::TempTree;
+
+namespace {
+
+constexpr int kSampleRate = 22050;
+/** Generous: the engine starts a pipeline per file, and test machines are slow. */
+constexpr int kWaitMs = 20000;
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, kWaitMs);
+}
+
+void appendBigEndian(QByteArray& bytes, quint64 value, int size)
+{
+    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>((value >> shift) & 0xff));
+}
+
+void appendLittleEndian(QByteArray& bytes, quint64 value, int size)
+{
+    for (int shift = 0; shift < size * 8; shift += 8)
+        bytes.append(static_cast<char>((value >> shift) & 0xff));
+}
+
+/** A 440 Hz tone, 16-bit mono. */
+QByteArray toneSamples(int milliseconds, bool bigEndian)
+{
+    QByteArray samples;
+    const int count = kSampleRate * milliseconds / 1000;
+    for (int i = 0; i < count; ++i) {
+        const double value = 8000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * i / kSampleRate);
+        const auto sample = static_cast<quint16>(static_cast<qint16>(value));
+        if (bigEndian)
+            appendBigEndian(samples, sample, 2);
+        else
+            appendLittleEndian(samples, sample, 2);
+    }
+    return samples;
+}
+
+QByteArray wav(int milliseconds)
+{
+    const QByteArray samples = toneSamples(milliseconds, false);
+    QByteArray bytes("RIFF");
+    appendLittleEndian(bytes, 36 + samples.size(), 4);
+    bytes.append("WAVEfmt ");
+    appendLittleEndian(bytes, 16, 4);
+    appendLittleEndian(bytes, 1, 2); // PCM
+    appendLittleEndian(bytes, 1, 2); // mono
+    appendLittleEndian(bytes, kSampleRate, 4);
+    appendLittleEndian(bytes, kSampleRate * 2, 4);
+    appendLittleEndian(bytes, 2, 2);
+    appendLittleEndian(bytes, 16, 2);
+    bytes.append("data");
+    appendLittleEndian(bytes, samples.size(), 4);
+    return bytes + samples;
+}
+
+/** The 80-bit extended float AIFF stores its sample rate in. */
+void appendExtended(QByteArray& bytes, quint32 value)
+{
+    int exponent = 31;
+    while ((value & (1U << exponent)) == 0)
+        --exponent;
+    appendBigEndian(bytes, 16383 + exponent, 2);
+    appendBigEndian(bytes, quint64 { value } << (63 - exponent), 8);
+}
+
+QByteArray aiff(int milliseconds)
+{
+    const QByteArray samples = toneSamples(milliseconds, true);
+    QByteArray chunks("COMM");
+    appendBigEndian(chunks, 18, 4);
+    appendBigEndian(chunks, 1, 2); // mono
+    appendBigEndian(chunks, samples.size() / 2, 4);
+    appendBigEndian(chunks, 16, 2);
+    appendExtended(chunks, kSampleRate);
+    chunks.append("SSND");
+    appendBigEndian(chunks, 8 + samples.size(), 4);
+    appendBigEndian(chunks, 0, 8); // offset, block size
+    chunks.append(samples);
+    QByteArray bytes("FORM");
+    appendBigEndian(bytes, 4 + chunks.size(), 4);
+    return bytes + "AIFF" + chunks;
+}
+
+QByteArray smfChunk(const char* id, const QByteArray& body)
+{
+    QByteArray bytes(id);
+    appendBigEndian(bytes, body.size(), 4);
+    return bytes + body;
+}
+
+QByteArray smfHeader(int format, int tracks, int division)
+{
+    QByteArray body;
+    appendBigEndian(body, format, 2);
+    appendBigEndian(body, tracks, 2);
+    appendBigEndian(body, division, 2);
+    return smfChunk("MThd", body);
+}
+
+/** A piano arpeggio, half a second a note at the default tempo and 240 ticks a quarter note. */
+QByteArray midiTrack(int notes)
+{
+    QByteArray events("\x00\xc0\x00", 3);
+    for (int i = 0; i < notes; ++i) {
+        const char note = static_cast<char>(60 + 4 * i);
+        events.append('\x00').append('\x90').append(note).append('\x64');
+        events.append("\x81\x70", 2).append('\x80').append(note).append('\x00'); // 240 ticks later
+    }
+    events.append("\x00\xff\x2f\x00", 4);
+    return smfChunk("MTrk", events);
+}
+
+QByteArray midi(int notes)
+{
+    return smfHeader(0, 1, 240) + midiTrack(notes);
+}
+
+QByteArray riffChunk(const char* id, const QByteArray& body)
+{
+    QByteArray bytes(id);
+    appendLittleEndian(bytes, body.size(), 4);
+    bytes.append(body);
+    if (body.size() % 2 != 0)
+        bytes.append('\0');
+    return bytes;
+}
+
+QByteArray rmid(const QByteArray& chunks)
+{
+    QByteArray bytes("RIFF");
+    appendLittleEndian(bytes, 4 + chunks.size(), 4);
+    return bytes + "RMID" + chunks;
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QRandomGenerator generator(1234);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+/** A file made by the ffmpeg tool (install-deps.sh installs it for the tests); empty when that failed. */
+QString ffmpegFile(TempTree& tree, const QString& name, const QStringList& arguments)
+{
+    const QString path = tree.path() + QLatin1Char('/') + name;
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+        QStringList { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error") } + arguments
+            + QStringList { path });
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return path;
+}
+
+QStringList lavfi(const char* source)
+{
+    return { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QString::fromLatin1(source) };
+}
+
+QString mp3File(TempTree& tree, const QString& name)
+{
+    return ffmpegFile(tree, name,
+        lavfi("sine=frequency=440:duration=3:sample_rate=22050")
+            + QStringList { QStringLiteral("-c:a"), QStringLiteral("libmp3lame") });
+}
+
+/** MPEG-1 system stream, plain red picture and a tone: the colour shows whether a frame was drawn. */
+QString mpegFile(TempTree& tree, const QString& name)
+{
+    return ffmpegFile(tree, name,
+        lavfi("color=c=red:size=160x120:rate=25:duration=3") + lavfi("sine=frequency=440:duration=3")
+            + QStringList { QStringLiteral("-c:v"), QStringLiteral("mpeg1video"), QStringLiteral("-c:a"),
+                QStringLiteral("mp2"), QStringLiteral("-f"), QStringLiteral("mpeg") });
+}
+
+/** RealAudio 14.4: libavformat reads it, the playback engine has no decoder for it in this container. */
+QString realAudio144File(TempTree& tree, const QString& name)
+{
+    return ffmpegFile(tree, name,
+        lavfi("sine=frequency=440:duration=2:sample_rate=8000")
+            + QStringList { QStringLiteral("-c:a"), QStringLiteral("real_144"), QStringLiteral("-ac"),
+                QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rm") });
+}
+
+int errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+bool isPlaying(const MediaPlayer& player)
+{
+    const QMediaPlayer& engine = *player.playback();
+    return engine.playbackState() == QMediaPlayer::PlayingState && engine.mediaStatus() == QMediaPlayer::BufferedMedia
+        && engine.position() > 0;
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 16 && qGreen(pixel) < 16 && qBlue(pixel) < 16;
+}
+
+/** The player as the viewer's window holds it. */
+struct ShownPlayer {
+    ShownPlayer()
+    {
+        player.resize(473, 353);
+        player.show();
+    }
+    MediaPlayer player { nullptr };
+};
+
+// ---------------------------------------------------------------------------------------------
+
+struct FormatRow {
+    const char* name;
+    const char* file;
+    std::function<QString(TempTree&, const QString&)> make;
+    bool video;
+};
+
+QString written(TempTree& tree, const QString& name, const QByteArray& content)
+{
+    return tree.file(name, content);
+}
+
+const FormatRow kFormats[] = {
+    { "WAV", "tone.wav", [](TempTree& t, const QString& n) { return written(t, n, wav(3000)); }, false },
+    { "AIFF", "tone.aiff", [](TempTree& t, const QString& n) { return written(t, n, aiff(3000)); }, false },
+    { "MIDI", "song.mid", [](TempTree& t, const QString& n) { return written(t, n, midi(6)); }, false },
+    { "RIFF MIDI", "song.rmi",
+        [](TempTree& t, const QString& n) { return written(t, n, rmid(riffChunk("data", midi(6)))); }, false },
+    { "MP3", "tone.mp3", mp3File, false },
+    { "MPEG-1 video", "red.mpg", mpegFile, true },
+};
+
+TEST(MediaPlayerFormats, EachIsAcceptedAndPlays)
+{
+    TempTree tree;
+    for (const FormatRow& row : kFormats) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.make(tree, QString::fromLatin1(row.file));
+        ASSERT_FALSE(path.isEmpty()) << "no sample; is ffmpeg installed (scripts/install-deps.sh)?";
+        ShownPlayer shown;
+        MediaPlayer& player = shown.player;
+
+        EXPECT_EQ(errorNumberOf([&] { player.setFileName(path); }), 0);
+
+        EXPECT_EQ(player.FileName(), path);
+        EXPECT_TRUE(waitUntil([&] { return isPlaying(player); })) << "DBG " << int(player.playback()->playbackState()) << " " << int(player.playback()->mediaStatus()) << " " << player.playback()->position() << " " << player.playback()->errorString().toStdString();
+        EXPECT_EQ(player.playback()->hasVideo(), row.video);
+        const VideoView::Content shows = row.video ? VideoView::Content::Video : VideoView::Content::Audio;
+        EXPECT_EQ(player.display()->content(), shows);
+    }
+}
+
+TEST(MediaPlayerFormats, AFileWhoseNameIsNotUtf8Plays)
+{
+    TempTree tree;
+    const QString path = tree.fileWithRawName("\x9a\x61lat.wav", wav(3000));
+    ShownPlayer shown;
+    shown.player.setFileName(path);
+    EXPECT_TRUE(waitUntil([&] { return isPlaying(shown.player); }));
+    EXPECT_EQ(shown.player.FileName(), path);
+}
+
+TEST(MediaPlayerDisplay, AVideoFrameIsDrawnWithItsShapeBetweenBlackBarsUnderTheControlsOverIt)
+{
+    TempTree tree;
+    const QString path = mpegFile(tree, QStringLiteral("red.mpg"));
+    ASSERT_FALSE(path.isEmpty()) << "no sample; is ffmpeg installed (scripts/install-deps.sh)?";
+    QWidget window;
+    window.resize(489, 369);
+    MediaPlayer player(&window);
+    player.setGeometry(8, 8, 473, 353);
+    QLabel strip(QStringLiteral("info"), &window); // laid over the player as the viewer's window does
+    strip.setGeometry(8, 8, 473, 17);
+    strip.setAutoFillBackground(true);
+    QPalette palette = strip.palette();
+    palette.setColor(QPalette::Window, Qt::yellow);
+    strip.setPalette(palette);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    player.setFileName(path);
+
+    QWidget* display = player.display();
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage frame = display->grab().toImage();
+        return isRed(frame.pixel(frame.rect().center()));
+    }));
+    const QImage frame = display->grab().toImage();
+    // A 4:3 picture in a wider area: bars left and right, picture from top to bottom.
+    EXPECT_TRUE(isBlack(frame.pixel(2, frame.height() / 2)));
+    EXPECT_TRUE(isBlack(frame.pixel(frame.width() - 3, frame.height() / 2)));
+    EXPECT_TRUE(isRed(frame.pixel(frame.width() / 2, frame.height() - 3)));
+    const QImage whole = window.grab().toImage();
+    EXPECT_EQ(QColor(whole.pixel(240, 15)), QColor(Qt::yellow));
+    EXPECT_TRUE(isRed(whole.pixel(240, 40)));
+}
+
+TEST(MediaPlayerDisplay, SoundAloneShowsItsNameAndDurationOnACalmPanel)
+{
+    TempTree tree;
+    const QString path = tree.file(QStringLiteral("Zvuky/tón.wav"), wav(2000));
+    ShownPlayer shown;
+    shown.player.setFileName(path);
+    VideoView* display = shown.player.display();
+    ASSERT_TRUE(waitUntil([&] { return display->detail() == QStringLiteral("0:02"); }));
+    EXPECT_EQ(display->content(), VideoView::Content::Audio);
+    EXPECT_EQ(display->title(), QStringLiteral("tón.wav"));
+    const QImage panel = display->grab().toImage();
+    EXPECT_FALSE(isBlack(panel.pixel(4, 4)));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct RefusalRow {
+    const char* name;
+    std::function<QString(TempTree&)> make;
+    int expected;
+};
+
+const RefusalRow kRefusals[] = {
+    { "random bytes named .avi", [](TempTree& t) { return t.file(QStringLiteral("noise.avi"), randomBytes(200000)); },
+        InvalidFileFormat },
+    { "random bytes named .mp3", [](TempTree& t) { return t.file(QStringLiteral("noise.mp3"), randomBytes(200000)); },
+        InvalidFileFormat },
+    { "text named .mp3", [](TempTree& t) { return t.file(QStringLiteral("song.mp3"), "audio"); }, InvalidFileFormat },
+    { "a WAV that is only a header", [](TempTree& t) { return t.file(QStringLiteral("header.wav"), wav(0)); },
+        InvalidFileFormat },
+    { "an empty file", [](TempTree& t) { return t.file(QStringLiteral("empty.wav")); }, InvalidFileFormat },
+    { "MIDI with a broken header",
+        [](TempTree& t) { return t.file(QStringLiteral("broken.mid"), smfHeader(0, 2, 240) + midiTrack(2)); },
+        InvalidFileFormat },
+    { "a missing file", [](TempTree& t) { return t.folder(QStringLiteral("Zvuky")) + QStringLiteral("/none.wav"); },
+        FileNotFound },
+    { "a file in a missing folder", [](TempTree& t) { return t.path() + QStringLiteral("/Nothing/none.wav"); },
+        PathNotFound },
+    { "a folder", [](TempTree& t) { return t.folder(QStringLiteral("folder.wav")); }, PathFileAccessError },
+    { "a FIFO (must not wait for a writer)",
+        [](TempTree& t) {
+            const QString path = t.path() + QStringLiteral("/pipe.wav");
+            ::mkfifo(encodeName(path).constData(), 0600);
+            return path;
+        },
+        PathFileAccessError },
+};
+
+TEST(MediaPlayerRefusals, ThrowTheirNumberAtOnceAndTheFileBeforePlaysOn)
+{
+    TempTree tree;
+    const QString playing = tree.file(QStringLiteral("long.wav"), wav(30000));
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    player.setFileName(playing);
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(player); }));
+    for (const RefusalRow& row : kRefusals) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.make(tree);
+
+        EXPECT_EQ(errorNumberOf([&] { player.setFileName(path); }), row.expected);
+
+        EXPECT_EQ(player.FileName(), playing);
+        EXPECT_EQ(player.playback()->playbackState(), QMediaPlayer::PlayingState);
+    }
+}
+
+TEST(MediaPlayerRefusals, AnUnreadableFileIs70)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "this process reads files whatever their permissions (root), so no refusal to test";
+    TempTree tree;
+    const QString path = tree.file(QStringLiteral("secret.wav"), wav(500));
+    ASSERT_EQ(::chmod(encodeName(path).constData(), 0), 0);
+    MediaPlayer player(nullptr);
+    EXPECT_EQ(errorNumberOf([&] { player.setFileName(path); }), PermissionDenied);
+    EXPECT_TRUE(player.FileName().isEmpty());
+}
+
+TEST(MediaPlayerRefusals, AFailureWhilePlayingIsAMessageInTheDisplayNotADialog)
+{
+    TempTree tree;
+    const QString path = realAudio144File(tree, QStringLiteral("speech.ra"));
+    ASSERT_FALSE(path.isEmpty()) << "no sample; is ffmpeg installed (scripts/install-deps.sh)?";
+    fixtures::RecordingMsgBox boxes;
+    ShownPlayer shown;
+
+    EXPECT_EQ(errorNumberOf([&] { shown.player.setFileName(path); }), 0);
+
+    const VideoView* display = shown.player.display();
+    ASSERT_TRUE(waitUntil([&] { return display->content() == VideoView::Content::Message; }));
+    EXPECT_TRUE(display->detail().startsWith(QStringLiteral("This file cannot be played.")));
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_FALSE(shown.player.findChild<QToolButton*>(QStringLiteral("play"))->isEnabled());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(MediaPlayerFiles, ANewNameReplacesThePlayingFile)
+{
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    player.setFileName(tree.file(QStringLiteral("long.wav"), wav(30000)));
+    ASSERT_TRUE(waitUntil([&] { return player.playback()->duration() > 20000 && isPlaying(player); }));
+
+    const QString song = tree.file(QStringLiteral("song.mid"), midi(4));
+    player.setFileName(song);
+
+    EXPECT_EQ(player.FileName(), song);
+    EXPECT_TRUE(waitUntil([&] { return player.playback()->duration() == 2000 && isPlaying(player); }));
+    EXPECT_EQ(player.display()->title(), QStringLiteral("song.mid"));
+}
+
+TEST(MediaPlayerFiles, TheSameNameAgainStartsTheFileAfresh)
+{
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    const QString path = tree.file(QStringLiteral("long.wav"), wav(30000));
+    player.setFileName(path);
+    ASSERT_TRUE(waitUntil([&] { return player.playback()->position() > 1500; }));
+
+    player.setFileName(path);
+
+    EXPECT_LT(player.playback()->position(), 1500);
+    EXPECT_TRUE(waitUntil([&] { return isPlaying(player); }));
+}
+
+TEST(MediaPlayerFiles, AnEmptyNameStopsAndEmptiesThePlayer)
+{
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    player.setFileName(tree.file(QStringLiteral("tone.wav"), wav(3000)));
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(player); }));
+
+    player.setFileName(QString());
+
+    EXPECT_TRUE(player.FileName().isEmpty());
+    EXPECT_EQ(player.playback()->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(player.display()->content(), VideoView::Content::Nothing);
+    EXPECT_FALSE(player.findChild<QToolButton*>(QStringLiteral("play"))->isEnabled());
+}
+
+TEST(MediaPlayerFiles, PlaybackGoesOnWhileThePlayerIsHidden)
+{
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    player.setFileName(tree.file(QStringLiteral("long.wav"), wav(30000)));
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(player); }));
+
+    player.hide();
+    const qint64 hiddenAt = player.playback()->position();
+
+    EXPECT_TRUE(waitUntil([&] { return player.playback()->position() > hiddenAt + 500; }));
+    EXPECT_EQ(player.playback()->playbackState(), QMediaPlayer::PlayingState);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        player().setFileName(tree.file(QStringLiteral("tone.wav"), wav(3000)));
+        ASSERT_TRUE(waitUntil([&] { return isPlaying(player()); }));
+    }
+
+    MediaPlayer& player() { return shown.player; }
+    QMediaPlayer& engine() { return *shown.player.playback(); }
+    template <class Widget> Widget& part(const char* name)
+    {
+        auto* widget = shown.player.findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+
+    TempTree tree;
+    ShownPlayer shown;
+};
+
+TEST_F(Transport, PlayPausesAndResumesAndStopGoesBackToTheStart)
+{
+    auto& play = part<QToolButton>("play");
+    EXPECT_EQ(play.toolTip(), QStringLiteral("Pause"));
+
+    play.click();
+    EXPECT_TRUE(waitUntil([&] { return engine().playbackState() == QMediaPlayer::PausedState; }));
+    EXPECT_EQ(play.toolTip(), QStringLiteral("Play"));
+
+    play.click();
+    EXPECT_TRUE(waitUntil([&] { return engine().playbackState() == QMediaPlayer::PlayingState; }));
+
+    part<QToolButton>("stop").click();
+    EXPECT_TRUE(waitUntil([&] { return engine().playbackState() == QMediaPlayer::StoppedState; }));
+    EXPECT_EQ(engine().position(), 0);
+    EXPECT_EQ(part<QLabel>("time").text(), QStringLiteral("0:00 / 0:03"));
+}
+
+TEST_F(Transport, TheTimeShowsElapsedAndTotal)
+{
+    EXPECT_TRUE(waitUntil([&] { return part<QLabel>("time").text() == QStringLiteral("0:01 / 0:03"); }));
+    EXPECT_EQ(part<QSlider>("position").maximum(), engine().duration());
+}
+
+TEST_F(Transport, APageStepOnThePositionSeeks)
+{
+    auto& position = part<QSlider>("position");
+    engine().pause();
+    ASSERT_TRUE(waitUntil([&] { return engine().playbackState() == QMediaPlayer::PausedState; }));
+    ASSERT_TRUE(position.isEnabled());
+    position.setPageStep(1500);
+    const qint64 before = engine().position();
+
+    position.triggerAction(QAbstractSlider::SliderPageStepAdd);
+
+    EXPECT_TRUE(waitUntil([&] { return engine().position() >= before + 1400; }));
+}
+
+TEST_F(Transport, TheVolumeSliderSetsTheOutput)
+{
+    auto& volume = part<QSlider>("volume");
+    volume.setValue(0);
+    EXPECT_FLOAT_EQ(engine().audioOutput()->volume(), 0.0F);
+    volume.setValue(100);
+    EXPECT_FLOAT_EQ(engine().audioOutput()->volume(), 1.0F);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(MediaPlayerFullScreen, TheDisplayCoversTheScreenAndReturnsToItsPlace)
+{
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    QWidget* display = player.display();
+    const QRect inPanel = display->geometry();
+
+    player.setFullScreenMode(true);
+
+    EXPECT_TRUE(player.FullScreenMode());
+    EXPECT_TRUE(display->isWindow());
+    EXPECT_TRUE(display->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(display->isVisible());
+    EXPECT_EQ(display->geometry(), QGuiApplication::primaryScreen()->geometry());
+
+    player.setFullScreenMode(false);
+
+    EXPECT_FALSE(player.FullScreenMode());
+    EXPECT_FALSE(display->isWindow());
+    EXPECT_EQ(display->parentWidget(), &player);
+    EXPECT_TRUE(display->isVisible());
+    EXPECT_EQ(display->geometry(), inPanel);
+}
+
+struct WayOutRow {
+    const char* name;
+    std::function<void(QWidget*)> act;
+};
+
+const WayOutRow kWaysOut[] = {
+    { "Esc", [](QWidget* display) { QTest::keyClick(display, Qt::Key_Escape); } },
+    { "a double-click", [](QWidget* display) { QTest::mouseDClick(display, Qt::LeftButton); } },
+};
+
+TEST(MediaPlayerFullScreen, EscOrADoubleClickLeavesItButDoesNothingInThePanel)
+{
+    for (const WayOutRow& row : kWaysOut) {
+        SCOPED_TRACE(row.name);
+        ShownPlayer shown;
+        MediaPlayer& player = shown.player;
+        row.act(player.display());
+        EXPECT_FALSE(player.FullScreenMode());
+
+        player.setFullScreenMode(true);
+        row.act(player.display());
+
+        EXPECT_FALSE(player.FullScreenMode());
+        EXPECT_EQ(player.display()->parentWidget(), &player);
+    }
+}
+
+TEST(MediaPlayerFullScreen, APlayerDestroyedInFullScreenTakesItsWindowAlong)
+{
+    QPointer<QWidget> display;
+    {
+        ShownPlayer shown;
+        shown.player.setFullScreenMode(true);
+        display = shown.player.display();
+    }
+    EXPECT_TRUE(display.isNull());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct MidiRow {
+    const char* name;
+    QByteArray head;
+    bool valid;
+};
+
+QByteArray withLength(QByteArray smf, quint32 headerLength)
+{
+    QByteArray length;
+    appendBigEndian(length, headerLength, 4);
+    return smf.replace(4, 4, length);
+}
+
+const MidiRow kMidiRows[] = {
+    { "format 0, one track", midi(1), true },
+    { "format 1, two tracks", smfHeader(1, 2, 96) + midiTrack(1) + midiTrack(1), true },
+    { "SMPTE division, 25 frames of 40 ticks", smfHeader(0, 1, 0xe728) + midiTrack(1), true },
+    { "an unknown chunk before the track", smfHeader(0, 1, 96) + smfChunk("XFIH", "abc") + midiTrack(1), true },
+    { "inside RMID", rmid(riffChunk("data", midi(1))), true },
+    { "inside RMID after a LIST chunk", rmid(riffChunk("LIST", "INFOabc") + riffChunk("data", midi(1))), true },
+    { "format 0 with two tracks", smfHeader(0, 2, 96) + midiTrack(1), false },
+    { "format 3", smfHeader(3, 1, 96) + midiTrack(1), false },
+    { "no tracks", smfHeader(1, 0, 96), false },
+    { "zero division", smfHeader(0, 1, 0) + midiTrack(1), false },
+    { "SMPTE division at 23 frames", smfHeader(0, 1, 0xe928) + midiTrack(1), false },
+    { "a header length below 6", withLength(midi(1), 4), false },
+    { "a header and no track", smfHeader(0, 1, 96), false },
+    { "cut inside the header", midi(1).left(10), false },
+    { "RMID without a data chunk", rmid(riffChunk("LIST", "INFOabc")), false },
+    { "RMID whose data is no MIDI", rmid(riffChunk("data", "MThdnonsense")), false },
+};
+
+TEST(MidiHeader, ValidOnlyWithASoundHeaderAndATrack)
+{
+    for (const MidiRow& row : kMidiRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(startsLikeMidi(row.head));
+        EXPECT_EQ(isValidMidi(row.head), row.valid);
+    }
+    EXPECT_FALSE(startsLikeMidi(wav(10)));
+}
+
+struct PlayTimeRow {
+    qint64 milliseconds;
+    const char* shown;
+};
+
+const PlayTimeRow kPlayTimes[] = {
+    { 0, "0:00" },
+    { 999, "0:00" },
+    { 1000, "0:01" },
+    { 61500, "1:01" },
+    { 600000, "10:00" },
+    { 3723000, "62:03" },
+    { -5, "0:00" },
+};
+
+TEST(PlayTime, MinutesAndTwoDigitSeconds)
+{
+    for (const PlayTimeRow& row : kPlayTimes) {
+        SCOPED_TRACE(row.milliseconds);
+        EXPECT_EQ(formatPlayTime(row.milliseconds), QString::fromLatin1(row.shown));
+    }
+}
+
+} // namespace

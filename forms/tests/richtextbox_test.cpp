@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "components/richtextbox.h"
+#include "errors/runtimeerror.h"
+#include "runtime/fonts.h"
+#include "temptree.h"
+#include "text/plaintextview.h"
+
+using namespace forms;
+
+namespace {
+
+const QString kSlovak
+    = QStringLiteral("Ľúbostná pieseň: ďateľ, čučoriedky, šťastie\nŽluťoučký kůň úpěl ďábelské ódy\n");
+
+QByteArray encoded(const QString& text, const char* encoding, QStringConverter::Flags flags = {})
+{
+    QStringEncoder encoder(encoding, flags);
+    EXPECT_TRUE(encoder.isValid()) << encoding;
+    return encoder.encode(text);
+}
+
+/** The control as the main window has it. */
+class ShownBox {
+public:
+    ShownBox()
+    {
+        box.resize(473, 353);
+        box.setFont(mapFont(QStringLiteral("Fixedsys"), 9));
+        box.show();
+    }
+    RichTextBox box { nullptr };
+};
+
+TEST(RichTextBox, ShowsRtfWithItsFormatting)
+{
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("list.rtf"),
+        "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 Nadpis\\par "
+        "{\\b tu\\'e8n\\'fd} text\\par}");
+    ShownBox shown;
+    shown.box.setFileName(path);
+    EXPECT_EQ(shown.box.FileName(), path);
+    EXPECT_TRUE(shown.box.showsRichText());
+    EXPECT_EQ(shown.box.Text(), QStringLiteral("Nadpis\ntučný text"));
+    QTextDocument* document = shown.box.richTextView()->document();
+    const QTextCursor bold = document->find(QStringLiteral("tučný"));
+    ASSERT_FALSE(bold.isNull());
+    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(bold.charFormat().fontFamilies().toStringList(), QStringList { QStringLiteral("Arial") });
+    EXPECT_EQ(document->defaultFont(), shown.box.font());
+}
+
+struct PlainRow {
+    const char* name;
+    QByteArray bytes;
+};
+
+TEST(RichTextBox, ShowsPlainTextInEachEncoding)
+{
+    const PlainRow rows[] = {
+        { "UTF-8", encoded(kSlovak, "UTF-8") },
+        { "UTF-8 with a mark", encoded(kSlovak, "UTF-8", QStringConverter::Flag::WriteBom) },
+        { "UTF-16 LE with a mark", encoded(kSlovak, "UTF-16LE", QStringConverter::Flag::WriteBom) },
+        { "UTF-16 BE without a mark", encoded(kSlovak, "UTF-16BE") },
+        { "Windows-1250 with CR LF",
+            encoded(QString(kSlovak).replace(QStringLiteral("\n"), QStringLiteral("\r\n")), "windows-1250") },
+    };
+    fixtures::TempTree tree;
+    ShownBox shown;
+    for (const PlainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        shown.box.setFileName(tree.file(QString::fromLatin1(row.name) + QStringLiteral(".txt"), row.bytes));
+        EXPECT_FALSE(shown.box.showsRichText());
+        EXPECT_EQ(shown.box.Text(), kSlovak);
+        EXPECT_EQ(shown.box.plainTextView()->rows().rowCount(), 2);
+    }
+}
+
+TEST(RichTextBox, SwitchesBetweenRtfAndPlainTextAndAnEmptyNameEmptiesIt)
+{
+    fixtures::TempTree tree;
+    const QString rtf = tree.file(QStringLiteral("a.rtf"), "{\\rtf1 rich}");
+    const QString plain = tree.file(QStringLiteral("a.txt"), "{\\rt plain");
+    ShownBox shown;
+    shown.box.setFileName(rtf);
+    shown.box.setFileName(plain);
+    EXPECT_FALSE(shown.box.showsRichText());
+    EXPECT_EQ(shown.box.Text(), QStringLiteral("{\\rt plain"));
+    EXPECT_TRUE(shown.box.richTextView()->document()->isEmpty());
+    shown.box.setFileName(rtf);
+    EXPECT_TRUE(shown.box.showsRichText());
+    EXPECT_EQ(shown.box.Text(), QStringLiteral("rich"));
+    EXPECT_EQ(shown.box.plainTextView()->rows().rowCount(), 0);
+
+    shown.box.setFileName(QString());
+    EXPECT_TRUE(shown.box.FileName().isEmpty());
+    EXPECT_TRUE(shown.box.Text().isEmpty());
+    EXPECT_FALSE(shown.box.showsRichText());
+}
+
+TEST(RichTextBox, ABinaryFileShowsAsText)
+{
+    std::mt19937 random(7);
+    QByteArray bytes(256 * 1024, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    fixtures::TempTree tree;
+    ShownBox shown;
+    shown.box.setFileName(tree.file(QStringLiteral("program.bin"), bytes));
+    const PlainTextView* view = shown.box.plainTextView();
+    QTRY_VERIFY(view->paintedRowCount() > 0);
+    EXPECT_FALSE(shown.box.showsRichText());
+    EXPECT_GT(view->rows().rowCount(), 1);
+    EXPECT_TRUE(shown.box.Text().contains(QChar(u'\0')));
+}
+
+struct ErrorRow {
+    const char* name;
+    std::function<QString(fixtures::TempTree&)> path;
+    int number;
+};
+
+TEST(RichTextBox, FileErrorsKeepWhatWasShown)
+{
+    const ErrorRow rows[] = {
+        { "missing file", [](fixtures::TempTree& tree) { return tree.path() + QStringLiteral("/missing.txt"); },
+            FileNotFound },
+        { "missing folder", [](fixtures::TempTree& tree) { return tree.path() + QStringLiteral("/none/a.txt"); },
+            PathNotFound },
+        { "a folder", [](fixtures::TempTree& tree) { return tree.folder(QStringLiteral("folder")); },
+            PathFileAccessError },
+        { "a FIFO",
+            [](fixtures::TempTree& tree) {
+                const QString path = tree.path() + QStringLiteral("/fifo");
+                EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                return path;
+            },
+            PathFileAccessError },
+    };
+    fixtures::TempTree tree;
+    const QString shownFile = tree.file(QStringLiteral("shown.txt"), "shown text");
+    ShownBox shown;
+    shown.box.setFileName(shownFile);
+    for (const ErrorRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = row.path(tree);
+        try {
+            shown.box.setFileName(path);
+            ADD_FAILURE() << "no error";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), row.number);
+        }
+        EXPECT_EQ(shown.box.FileName(), shownFile);
+        EXPECT_EQ(shown.box.Text(), QStringLiteral("shown text"));
+    }
+}
+
+TEST(RichTextBox, AnUnreadableFileIsPermissionDenied)
+{
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("secret.txt"), "secret");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    if (::access(QFile::encodeName(path).constData(), R_OK) == 0)
+        GTEST_SKIP() << "this process reads files whatever their permissions (root), so no refusal to test";
+    RichTextBox box(nullptr);
+    try {
+        box.setFileName(path);
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), PermissionDenied);
+    }
+    EXPECT_TRUE(box.FileName().isEmpty());
+}
+
+/** True when the image has pixels of more than one colour: something was drawn. */
+bool hasDrawing(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(RichTextBox, ABigFileShowsItsFirstScreenWithoutLayingOutTheRest)
+{
+    constexpr int kLines = 200000;
+    QByteArray bytes;
+    for (int line = 1; line <= kLines; ++line)
+        bytes.append("Riadok ").append(QByteArray::number(line)).append(" čučoriedky\tšťastie\n");
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("big.txt"), bytes);
+    ShownBox shown;
+    PlainTextView* view = shown.box.plainTextView();
+    shown.box.setFileName(path);
+
+    QTRY_VERIFY(view->paintedRowCount() > 0);
+    const int visible = view->visibleRowCount();
+    EXPECT_GT(visible, 10);
+    EXPECT_EQ(view->firstPaintedRow(), 0);
+    EXPECT_LE(view->paintedRowCount(), visible + 1);
+    EXPECT_TRUE(hasDrawing(view->viewport()->grab().toImage()));
+    EXPECT_EQ(view->rows().rowCount(), kLines);
+    EXPECT_EQ(view->rows().row(0), QStringLiteral("Riadok 1 čučoriedky\tšťastie"));
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), kLines - visible);
+    EXPECT_EQ(view->verticalScrollBar()->pageStep(), visible);
+    EXPECT_TRUE(shown.box.richTextView()->document()->isEmpty());
+
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->firstVisibleRow(), kLines - visible);
+    QTRY_COMPARE(view->firstPaintedRow(), kLines - visible);
+    EXPECT_LE(view->paintedRowCount(), visible + 1);
+    EXPECT_EQ(view->rows().row(kLines - 1), QStringLiteral("Riadok 200000 čučoriedky\tšťastie"));
+}
+
+TEST(RichTextBox, PlainTextIsDrawnInTheControlsFont)
+{
+    ShownBox shown;
+    const QFont font = mapFont(QStringLiteral("Fixedsys"), 9);
+    EXPECT_EQ(shown.box.plainTextView()->font().family(), font.family());
+    EXPECT_EQ(shown.box.plainTextView()->font().pointSizeF(), font.pointSizeF());
+}
+
+/** Presses, drags and releases the left button over the view's text, from one row and column to another. */
+void drag(PlainTextView* view, QPoint from, QPoint to)
+{
+    const QFontMetricsF metrics(view->font());
+    const auto point = [&](QPoint cell) {
+        return QPointF(3 + cell.x() * metrics.horizontalAdvance(u'M') + 1,
+            3 + cell.y() * view->fontMetrics().lineSpacing() + metrics.height() / 2);
+    };
+    QWidget* viewport = view->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, point(from), viewport->mapToGlobal(point(from)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent move(
+        QEvent::MouseMove, point(to), viewport->mapToGlobal(point(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, point(to), viewport->mapToGlobal(point(to)), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+TEST(PlainTextView, SelectsWithTheMouseAndCopies)
+{
+    PlainTextView view(nullptr);
+    view.setFont(mapFont(QStringLiteral("Fixedsys"), 9));
+    view.resize(300, 200);
+    view.show();
+    view.setRows(TextRows(QStringLiteral("first line\r\n\tsecond\r\nthird")));
+
+    drag(&view, QPoint(6, 0), QPoint(10, 1));
+    EXPECT_EQ(view.selectedText(), QStringLiteral("line\n\tse"));
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view.selectedText(), QStringLiteral("first line\n\tsecond\nthird"));
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first line\n\tsecond\nthird"));
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "qtprinters.h"
+#include "text/rtfreader.h"
+
+using namespace forms;
+
+namespace {
+
+struct TextRow {
+    const char* name;
+    QByteArray rtf;
+    const char* text; ///< UTF-8; paragraphs and line breaks as LF
+};
+
+const TextRow kTextRows[] = {
+    { "paragraphs", "{\\rtf1\\ansi Hello\\par World\\par}", "Hello\nWorld" },
+    { "empty paragraphs between, none after the last mark", "{\\rtf1 a\\par\\par b\\par\\par}", "a\n\nb" },
+    { "a backslash before a line end is a paragraph mark", "{\\rtf1 a\\\nb}", "a\nb" },
+    { "line ends in the source are no text", "{\\rtf1 a\r\nb\nc}", "abc" },
+    { "line break and tab", "{\\rtf1 a\\line b\\tab c}", "a\nb\tc" },
+    { "the space after a control word delimits it", "{\\rtf1 \\b bold\\b0  next}", "bold next" },
+    { "code page 1252 by default", "{\\rtf1\\ansi \\'e8\\'e1}", "èá" },
+    { "code page 1250", "{\\rtf1\\ansi\\ansicpg1250 \\'e8\\'9d\\'ec\\'e1}", "čťěá" },
+    { "a font's charset before the document's code page",
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset238 Arial;}{\\f1\\fcharset0 Arial;}}"
+        "\\f0 \\'e8{\\f1 \\'e8}}",
+        "čè" },
+    { "charset 0 means the document's own code page",
+        "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'e8}", "č" },
+    { "the default font's charset", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\'c4\\'e0}", "Да" },
+    { "two-byte code page, escaped or with a raw trail byte", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'83I}", "あオ" },
+    { "\\u with its fallback skipped", "{\\rtf1 \\u269?\\u357?x}", "čťx" },
+    { "\\uc2 skips two fallback characters", "{\\rtf1\\uc2 \\u269\\'63\\'68x}", "čx" },
+    { "\\uc0 has no fallback", "{\\rtf1\\uc0 \\u269 x}", "čx" },
+    { "\\uc holds to the end of its group", "{\\rtf1 {\\uc0 \\u269 }\\u357?}", "čť" },
+    { "negative \\u and a surrogate pair", "{\\rtf1 \\u-10179?\\u-9047?!}", "💩!" },
+    { "a lone surrogate becomes U+FFFD", "{\\rtf1 a\\u-10240?b}",
+        "a\xEF\xBF\xBD"
+        "b" },
+    { "the Unicode twin of \\upr text", "{\\rtf1 [{\\upr{G}{\\*\\ud{\\uc0 \\u915 }}}]}", "[Γ]" },
+    { "a table row as tab-separated cells",
+        "{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row \\pard after\\par}", "A\tB\nafter" },
+    { "empty cells keep their separators", "{\\rtf1 \\trowd\\intbl\\cell x\\cell\\cell\\row}", "\tx\t" },
+    { "a picture is skipped", "{\\rtf1 before{\\pict\\pngblip 89504e470d0a1a0a}after}", "beforeafter" },
+    { "binary picture data may hold braces", "{\\rtf1 a{\\pict\\bin3 }{}}b}", "ab" },
+    { "an unknown \\* destination is skipped", "{\\rtf1 a{\\*\\unknown hidden {\\b x}}b}", "ab" },
+    { "an unknown word is ignored", "{\\rtf1 a\\unknownword b}", "ab" },
+    { "\\* inside a group only ignores the word after it", "{\\rtf1 {\\b\\*\\cs7 text}}", "text" },
+    { "hidden text", "{\\rtf1 a{\\v secret}b\\v c\\v0 d}", "abd" },
+    { "a field shows its result", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}", "link" },
+    { "metadata, styles and footnotes are skipped",
+        "{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s1 Normal;}}a{\\footnote note}b}", "ab" },
+    { "headers are text", "{\\rtf1 {\\header H\\par}body}", "H\nbody" },
+    { "escaped symbols", "{\\rtf1 \\{a\\}\\\\b\\~c\\-d\\_e}",
+        "{a}\\b\xC2\xA0"
+        "cd\xE2\x80\x91"
+        "e" },
+    { "named characters", "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote}", "—–•‘’“”" },
+    { "groups left open at the end", "{\\rtf1 {\\b bold {\\i more", "bold more" },
+    { "junk after the outer group", "{\\rtf1 a}} junk {b}", "a" },
+    { "a stray closing brace ends the document", "{\\rtf1 a}b}", "a" },
+    { "truncated in a control word", "{\\rtf1 ab\\pa", "ab" },
+    { "truncated in a hex escape", "{\\rtf1 a\\'e", "a" },
+    { "a font table that is never closed", "{\\rtf1{\\fonttbl{\\f0 Arial;}\\pard body\\par}}", "body" },
+    { "an empty document", "{\\rtf1}", "" },
+};
+
+TEST(RtfReader, ReadsTheTextOfSmallDocuments)
+{
+    for (const TextRow& row : kTextRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(readRtf(row.rtf).plainText(), QString::fromUtf8(row.text));
+    }
+}
+
+TEST(RtfReader, KeepsLineBreaksApartFromParagraphs)
+{
+    const RtfDocument document = readRtf("{\\rtf1 a\\line b\\par c}");
+    EXPECT_EQ(document.text, QString::fromUtf16(u"a\u2028b\nc"));
+    std::unique_ptr<QTextDocument> shown(document.toTextDocument(nullptr));
+    EXPECT_EQ(shown->blockCount(), 2);
+}
+
+/** The format of the run that holds the first occurrence of word. */
+const RtfCharFormat& formatOf(const RtfDocument& document, const QString& word)
+{
+    const qsizetype at = document.text.indexOf(word);
+    EXPECT_GE(at, 0) << word.toStdString();
+    size_t run = 0;
+    while (run + 1 < document.runs.size() && document.runs[run + 1].start <= at)
+        ++run;
+    return document.formats[static_cast<size_t>(document.runs[run].format)];
+}
+
+const QByteArray kFormatted
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fmodern Courier New;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\fs20 "
+      "plain {\\b bold} {\\i italic} {\\ul under} {\\strike struck} {\\cf1 red} "
+      "{\\highlight2 marked} {\\f1\\fs32 mono} {\\super up}{\\b\\i both}\\plain after}";
+
+TEST(RtfReader, ReadsCharacterFormatting)
+{
+    const RtfDocument document = readRtf(kFormatted);
+    ASSERT_EQ(document.plainText(), QStringLiteral("plain bold italic under struck red marked mono upbothafter"));
+
+    const RtfCharFormat& plain = formatOf(document, QStringLiteral("plain"));
+    EXPECT_EQ(plain.family, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(plain.halfPoints, 20);
+    EXPECT_FALSE(plain.bold || plain.italic || plain.underline || plain.strikeOut);
+    EXPECT_FALSE(plain.foreground.isValid());
+    EXPECT_FALSE(plain.background.isValid());
+
+    EXPECT_TRUE(formatOf(document, QStringLiteral("bold")).bold);
+    EXPECT_FALSE(formatOf(document, QStringLiteral("bold")).italic);
+    EXPECT_TRUE(formatOf(document, QStringLiteral("italic")).italic);
+    EXPECT_FALSE(formatOf(document, QStringLiteral("italic")).bold);
+    EXPECT_TRUE(formatOf(document, QStringLiteral("under")).underline);
+    EXPECT_TRUE(formatOf(document, QStringLiteral("struck")).strikeOut);
+    EXPECT_EQ(formatOf(document, QStringLiteral("red")).foreground, QColor(255, 0, 0));
+    EXPECT_EQ(formatOf(document, QStringLiteral("marked")).background, QColor(0, 0, 255));
+    EXPECT_EQ(formatOf(document, QStringLiteral("mono")).family, QStringLiteral("Courier New"));
+    EXPECT_EQ(formatOf(document, QStringLiteral("mono")).halfPoints, 32);
+    EXPECT_EQ(formatOf(document, QStringLiteral("up")).position, RtfCharFormat::Position::Superscript);
+    EXPECT_TRUE(formatOf(document, QStringLiteral("both")).bold && formatOf(document, QStringLiteral("both")).italic);
+
+    const RtfCharFormat& after = formatOf(document, QStringLiteral("after"));
+    EXPECT_EQ(after.family, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(after.halfPoints, 24);
+    EXPECT_FALSE(after.bold || after.italic);
+}
+
+TEST(RtfReader, SharesOneFormatAmongRunsThatLookAlike)
+{
+    const RtfDocument document = readRtf("{\\rtf1 a{\\b b}c{\\b d}e{\\b\\b0 f}}");
+    EXPECT_EQ(document.formats.size(), 2U);
+    EXPECT_EQ(document.runs.size(), 5U);
+}
+
+QTextCharFormat shownFormat(QTextDocument& document, const QString& word)
+{
+    QTextCursor cursor = document.find(word);
+    EXPECT_FALSE(cursor.isNull()) << word.toStdString();
+    return cursor.charFormat();
+}
+
+TEST(RtfReader, TheTextDocumentShowsTheFormatting)
+{
+    std::unique_ptr<QTextDocument> document(readRtf(kFormatted).toTextDocument(nullptr));
+    EXPECT_EQ(shownFormat(*document, QStringLiteral("bold")).fontWeight(), QFont::Bold);
+    EXPECT_EQ(shownFormat(*document, QStringLiteral("plain")).fontWeight(), QFont::Normal);
+    EXPECT_TRUE(shownFormat(*document, QStringLiteral("italic")).fontItalic());
+    EXPECT_TRUE(shownFormat(*document, QStringLiteral("under")).fontUnderline());
+    EXPECT_TRUE(shownFormat(*document, QStringLiteral("struck")).fontStrikeOut());
+    EXPECT_EQ(shownFormat(*document, QStringLiteral("red")).foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(shownFormat(*document, QStringLiteral("marked")).background().color(), QColor(0, 0, 255));
+    const QTextCharFormat mono = shownFormat(*document, QStringLiteral("mono"));
+    EXPECT_EQ(mono.fontFamilies().toStringList(), QStringList { QStringLiteral("Courier New") });
+    EXPECT_DOUBLE_EQ(mono.fontPointSize(), 16.0);
+    EXPECT_EQ(shownFormat(*document, QStringLiteral("up")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+}
+
+TEST(RtfReader, DeepNestingAndLongInputStayBounded)
+{
+    constexpr int kDepth = 100000;
+    QByteArray closed = "{\\rtf1 ";
+    closed.append(QByteArray(kDepth, '{')).append("deep").append(QByteArray(kDepth, '}')).append(" end}");
+    EXPECT_EQ(readRtf(closed).plainText(), QStringLiteral("deep end"));
+
+    QByteArray open = "{\\rtf1 ";
+    open.append(QByteArray(kDepth, '{')).append("\\b unclosed");
+    const RtfDocument unclosed = readRtf(open);
+    EXPECT_EQ(unclosed.plainText(), QStringLiteral("unclosed"));
+    EXPECT_TRUE(unclosed.formats.at(0).bold);
+
+    QByteArray escapes = "{\\rtf1 ";
+    for (int i = 0; i < kDepth; ++i)
+        escapes.append("\\u269?\\'e1{\\*\\x}");
+    EXPECT_EQ(readRtf(escapes).text.size(), 2 * kDepth);
+}
+
+TEST(RtfReader, RecognisesRtfByItsFirstBytes)
+{
+    EXPECT_TRUE(isRtf("{\\rtf1\\ansi}"));
+    EXPECT_TRUE(isRtf("{\\rtf"));
+    EXPECT_FALSE(isRtf(" {\\rtf1}"));
+    EXPECT_FALSE(isRtf("{\\rt"));
+    EXPECT_FALSE(isRtf(""));
+}
+
+// --- the public corpus ----------------------------------------------------------------------------
+
+QString corpusFolder()
+{
+    return QStringLiteral(ORBALUX_CORPORA "/rtf");
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+/** The text without any white space: the references lay out paragraphs, cells and lists in their own way. */
+QString withoutSpace(const QString& text)
+{
+    QString result;
+    for (const QChar c : text) {
+        if (!c.isSpace() && c != QChar::ObjectReplacementCharacter)
+            result.append(c);
+    }
+    return result;
+}
+
+QString referenceText(const QString& htmlPath)
+{
+    QTextDocument reference;
+    reference.setHtml(QString::fromUtf8(fileBytes(htmlPath)));
+    return reference.toPlainText();
+}
+
+struct Deviation {
+    const char* file;
+    const char* reason;
+};
+
+const Deviation kDeviations[] = {
+    { "rtfjs/sample.rtf", "the reference keeps text marked hidden (\\v)" },
+    { "rtfpipe/Issue53.rtf", "the reference draws list markers itself; they are text here" },
+    { "rtfpipe/rtf2xml/bullet_list.rtf", "the reference draws list markers itself; they are text here" },
+    { "rtfpipe/phprtflite/image_from_strings.rtf", "the reference is the text of another document" },
+    { "rtfpipe/phprtflite/paragraphs_fonts.rtf", "the reference holds the date it was made on (\\chdate)" },
+    { "rtfpipe/rtf2xml/japanese.rtf", "the reference splits some two-byte characters into stray letters" },
+};
+
+const char* deviation(const QString& relative)
+{
+    for (const Deviation& known : kDeviations) {
+        if (relative == QLatin1String(known.file))
+            return known.reason;
+    }
+    return nullptr;
+}
+
+TEST(RtfCorpus, TextMatchesTheReferences)
+{
+    if (!QDir(corpusFolder()).exists())
+        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    int compared = 0;
+    QDirIterator files(
+        corpusFolder(), { QStringLiteral("*.expected.html") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString html = files.next();
+        const QString rtf = html.chopped(QStringLiteral(".expected.html").size()) + QStringLiteral(".rtf");
+        const QString relative = QDir(corpusFolder()).relativeFilePath(rtf);
+        SCOPED_TRACE(relative.toStdString());
+        if (deviation(relative) || !QFile::exists(rtf))
+            continue;
+        EXPECT_EQ(withoutSpace(readRtf(fileBytes(rtf)).plainText()), withoutSpace(referenceText(html)));
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+struct KnownText {
+    const char* file;
+    const char* text; ///< UTF-8, found in the document's text
+};
+
+// Read from the documents' own bytes: the escapes in the code page or Unicode the document declares.
+const KnownText kKnownTexts[] = {
+    { "tika/testRTFWindowsCodepage1250.rtf", "zażółć gęślą jaźń\nZAŻÓŁĆ GĘŚLĄ JAŹŃ" },
+    { "tika/testRTFWordPadCzechCharacters.rtf", "Článek týdne\nČást svitku s textem Knihy Izajáš" },
+    { "tika/testRTF-ms932.rtf", "Hello\nこんにちは\nTest\nテスト" },
+    { "tika/testRTFUnicodeGothic.rtf", "𐌲𐌿𐍄𐌹𐍃𐌺" },
+    { "tika/testRTFTableCellSeparation.rtf", "a\tb\nc\td" },
+    { "tika/testRTFInvalidUnicode.rtf", "Unpaired hi \xEF\xBF\xBD here" },
+    { "tika/testRTFIgnoredControlWord.rtf", "The quick brown fox jumps over the lazy dog" },
+};
+
+TEST(RtfCorpus, DocumentsInOtherCodePagesAndUnicode)
+{
+    if (!QDir(corpusFolder()).exists())
+        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    for (const KnownText& known : kKnownTexts) {
+        SCOPED_TRACE(known.file);
+        const QString path = corpusFolder() + u'/' + QLatin1String(known.file);
+        if (!QFile::exists(path))
+            continue;
+        const QString text = readRtf(fileBytes(path)).plainText();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(known.text))) << text.left(300).toStdString();
+    }
+}
+
+TEST(RtfCorpus, EveryDocumentReadsWhole)
+{
+    if (!QDir(corpusFolder()).exists())
+        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    QDirIterator files(corpusFolder(), { QStringLiteral("*.rtf") }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray bytes = fileBytes(path);
+        const RtfDocument document = readRtf(bytes);
+        for (qsizetype i = 0; i < document.text.size(); ++i) {
+            const QChar c = document.text.at(i);
+            if (c.isHighSurrogate() && i + 1 < document.text.size() && document.text.at(i + 1).isLowSurrogate())
+                ++i;
+            else
+                ASSERT_FALSE(c.isSurrogate()) << "a lone surrogate at " << i;
+        }
+        for (const RtfRun& run : document.runs)
+            ASSERT_LT(static_cast<size_t>(run.format), document.formats.size());
+        std::unique_ptr<QTextDocument> shown(document.toTextDocument(nullptr));
+        EXPECT_EQ(withoutSpace(shown->toPlainText()), withoutSpace(document.plainText()));
+    }
+}
+
+} // namespace

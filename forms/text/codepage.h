@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include <QByteArrayView>
+#include <QString>
+
+class QStringDecoder;
+
+namespace forms {
+
+/**
+ * A Windows code page (1250, 1252, 932 and the like) turning bytes into text.
+ * @note Single-byte code pages decode through a table of their 256
+ * characters; the multi-byte ones (932, 936, 949, 950) through the system's
+ * converter. Bytes the code page does not define become U+FFFD; an invalid
+ * code page decodes every byte as its Latin-1 character.
+ */
+class CodePage {
+public:
+    /** The code page numbered as Windows numbers it; an unknown number gives an invalid code page. */
+    explicit CodePage(int number);
+    ~CodePage();
+    CodePage(CodePage&&) noexcept;
+    CodePage& operator=(CodePage&&) noexcept;
+
+    int number() const { return m_number; }
+    bool isValid() const { return m_valid; }
+    /** True for the code pages where one character may take two bytes. */
+    bool isMultiByte() const { return m_decoder != nullptr; }
+
+    /** Appends the text of bytes to out. */
+    void appendDecoded(QString& out, QByteArrayView bytes) const;
+    QString decode(QByteArrayView bytes) const;
+
+private:
+    void fillTable(QStringDecoder& decoder);
+
+    int m_number = 0;
+    bool m_valid = false;
+    std::array<char16_t, 256> m_table {};
+    std::unique_ptr<QStringDecoder> m_decoder;
+};
+
+} // namespace forms

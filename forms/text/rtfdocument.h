@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QString>
+
+class QObject;
+class QTextDocument;
+
+namespace forms {
+
+/** How RTF text is drawn, as the document set it. */
+struct RtfCharFormat {
+    enum class Position { Normal, Superscript, Subscript };
+
+    /** The font family; empty for the view's own font. */
+    QString family;
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    Position position = Position::Normal;
+    /** Invalid for the automatic colour. */
+    QColor foreground;
+    /** Invalid for none. */
+    QColor background;
+
+    bool operator==(const RtfCharFormat&) const = default;
+};
+
+/** Where a run of text in one format starts, and its format. */
+struct RtfRun {
+    qsizetype start = 0;
+    int format = 0;
+};
+
+/**
+ * The text an RTF document holds and its character formatting: paragraphs
+ * end with LF, line breaks are U+2028, the cells of a table row are
+ * separated by tabs.
+ */
+struct RtfDocument {
+    QString text;
+    /** In the order of the text; each run lasts to the next one's start. */
+    std::vector<RtfRun> runs;
+    std::vector<RtfCharFormat> formats;
+
+    /** The text with line breaks as LF. */
+    QString plainText() const;
+    /** A text document holding the text and its formatting. */
+    QTextDocument* toTextDocument(QObject* parent) const;
+};
+
+} // namespace forms

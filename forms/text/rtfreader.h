@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArrayView>
+
+#include "text/rtfdocument.h"
+
+namespace forms {
+
+/** True when bytes begin as an RTF document does, with "{\rtf". */
+bool isRtf(QByteArrayView bytes);
+
+/**
+ * Reads an RTF document: paragraphs, line breaks and tabs; bold, italic,
+ * underline, strike-through, superscript and subscript; fonts from the font
+ * table with their sizes; text and highlight colours from the colour table;
+ * \'xx in the code page in force (the font's charset or \ansicpg); \uN with
+ * its \ucN fallback skipped; table rows as cells separated by tabs; hidden
+ * text, pictures, field instructions and unknown \* destinations skipped.
+ * @note Malformed input gives the text read up to the fault (unbalanced
+ * braces, a truncated file) and stops at the end of the outer group. The
+ * work is linear in the input and the memory bounded by it, however deep
+ * the groups nest.
+ */
+RtfDocument readRtf(QByteArrayView bytes);
+
+} // namespace forms
