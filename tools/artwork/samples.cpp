@@ -34,7 +34,7 @@ QImage drawSunset(int width, int height)
     const QColor hills[] = { QColor(0x5a, 0x3a, 0x5e), QColor(0x3a, 0x28, 0x48), QColor(0x22, 0x1a, 0x30) };
     for (int layer = 0; layer < 3; ++layer) {
         QPainterPath ridge(QPointF(0, height));
-        for (int x = 0; x <= width; x += 8) {
+        for (int x = 0; x <= width + 8; x += 8) {
             const double y
                 = height * (0.5 + 0.06 * layer) + std::sin(x * (0.011 + 0.004 * layer) + layer) * height * 0.05;
             ridge.lineTo(x, y);

@@ -169,10 +169,53 @@ xdotool key Return
 sleep 0.3
 shows_picture "$WORK/browse/a-obraz.png" 64 48 || fail "the previous picture did not stay"
 
-# A picture from the pictures list, its folder set in the store by hand.
-printf '[Zlozky]\nObrazky=%s\n' "$WORK/hot" >"$XDG_CONFIG_HOME/Pelkar/Viewer.ini"
+# The settings dialog sets the pictures folder; the next hot-spot click shows it.
+click_window 108 52
+dialog=$(wait_for_title "Pelkar Orbalux 3.0 - nastavenia" 5000) || fail "no settings dialog"
+dialog_x=$(((screen_w - 398) / 2)) dialog_y=$(((screen_h - 441) / 2))
+xdotool mousemove $((dialog_x + 150)) $((dialog_y + 49)) click 1
+xdotool key ctrl+a
+xdotool type --delay 5 "$WORK/hot"
+window_shot "$dialog" "$ARTIFACTS/settings-dialog.png"
+xdotool mousemove $((dialog_x + 156)) $((dialog_y + 420)) click 1
+sleep 0.5
+xdotool search --onlyvisible --name "^Pelkar Orbalux 3.0 - nastavenia\$" >/dev/null 2>&1 && fail "OK did not close the dialog"
+grep -q "Obrazky=$WORK/hot" "$XDG_CONFIG_HOME/Pelkar/Viewer.ini" || fail "the dialog did not store the folder"
 click_window 40 92
 click_window 46 129
 shows_picture "$WORK/hot/b-obraz.png" 50 30 || fail "the picture from the pictures list is not shown"
+
+# Full screen: the picture on a black screen at (0, 0); a click returns.
+click_window 68 52
+full=$(wait_for_title "Form1" 5000) || fail "no full-screen window"
+import -window root "$WORK/full.png"
+convert "$WORK/full.png" -crop 50x30+0+0 +repage "$WORK/full-picture.png"
+[ "$(pixel_difference "$WORK/full-picture.png" "$WORK/hot/b-obraz.png")" = "0" ] || fail "full screen does not show the picture at (0, 0)"
+[ "$(pixel_at "$WORK/full.png" 640 600)" = "0,0,0" ] || fail "full screen is not black around the picture"
+cp "$WORK/full.png" "$ARTIFACTS/full-screen.png"
+xdotool mousemove 700 700 click 1
+sleep 0.5
+xdotool search --onlyvisible --name "^Form1\$" >/dev/null 2>&1 && fail "a click did not close full screen"
+
+# The hidden window: the indicator, then the status label, then the revealed button.
+click_window 600 48
+click_window 580 464
+click_window 400 48
+secret=$(wait_for_title "Toto je tajné okno. Kliknutím ho zatvoríte...             Pelkar" 5000) || fail "no secret window"
+window_shot "$secret" "$ARTIFACTS/secret-window.png"
+eval "$(xdotool getwindowgeometry --shell "$secret" | grep -E '^(X|Y)=')"
+xdotool mousemove $((X + 100)) $((Y + 100)) click 1
+sleep 0.5
+xdotool search --onlyvisible --name "^Toto je tajné okno" >/dev/null 2>&1 && fail "a click did not close the secret window"
+
+# Exit ends the program at once.
+click_window 228 52
+for _ in $(seq 1 50); do
+    kill -0 "$PROGRAM_PID" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$PROGRAM_PID" 2>/dev/null && fail "exit did not end the program"
+wait "$PROGRAM_PID" || fail "the program ended with status $?"
+PROGRAM_PID=
 
 echo "smoke test passed"
