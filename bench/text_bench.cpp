@@ -161,8 +161,6 @@ void BM_RtfRead(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(forms::readRtf(rtf));
     state.SetBytesProcessed(state.iterations() * rtf.size());
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(rtf.size()) / static_cast<double>(kMegabyte),
-        benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_RtfToTextDocument(benchmark::State& state)
@@ -173,8 +171,6 @@ void BM_RtfToTextDocument(benchmark::State& state)
         benchmark::DoNotOptimize(document.get());
     }
     state.SetBytesProcessed(state.iterations() * rtf.size());
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(rtf.size()) / static_cast<double>(kMegabyte),
-        benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void fileSizes(benchmark::internal::Benchmark* benchmark)

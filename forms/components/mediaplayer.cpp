@@ -6,6 +6,7 @@
 
 #include <QAudio>
 #include <QAudioOutput>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "errors/runtimeerror.h"
 #include "files/posixfiles.h"
 #include "media/playtime.h"
 #include "media/videoview.h"
@@ -60,9 +62,24 @@ QString lastPart(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+/**
+ * What the engine reads: the descriptor that was checked. It is the very file,
+ * a name that is not UTF-8 does not pass through the engine's file URLs (which
+ * mangle it), and the engine's own file reader starts some formats (AIFF) before
+ * their output is connected, and then stalls.
+ */
+std::unique_ptr<QFile> streamThrough(const OpenFile& file, const QString& path)
+{
+    auto stream = std::make_unique<QFile>();
+    if (!stream->open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw RuntimeError(PathFileAccessError, path);
+    return stream;
+}
+
+/** Esc, a double-click, or closing the window (a window manager's close button or keys). */
 bool isWayOutOfFullScreen(const QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick)
+    if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::Close)
         return true;
     return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
 }
@@ -166,15 +183,14 @@ void MediaPlayer::setFileName(const QString& path)
     }
     auto file = std::make_unique<OpenFile>(path);
     const MediaInfo info = probeMedia(*file, path);
-    // The engine reads the very file that was checked, through its descriptor: it
-    // mangles names that are not UTF-8, and no other file can have taken the name
-    // since. The new file is opened while the old one still is, so the two sources
-    // always differ and the engine loads afresh.
-    const QUrl source = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(file->descriptor()));
+    std::unique_ptr<QFile> stream = streamThrough(*file, path);
     m_fileName = path;
     m_info = info;
     m_view->showNothing();
-    m_player->setSource(source);
+    m_player->setSourceDevice(stream.get(), QUrl::fromLocalFile(path));
+    // Only now has the engine let go of the file before; while both lived, the new
+    // device could not compare equal to the old one and be taken for no change.
+    m_stream = std::move(stream);
     m_file = std::move(file);
     m_player->play();
     showContent();
@@ -185,6 +201,7 @@ void MediaPlayer::unload()
 {
     m_player->stop();
     m_player->setSource(QUrl());
+    m_stream.reset();
     m_file.reset();
     m_fileName.clear();
     m_info = MediaInfo();
@@ -222,7 +239,7 @@ void MediaPlayer::showFailure()
 void MediaPlayer::updateButtons()
 {
     const bool loaded = !m_fileName.isEmpty() && m_player->error() == QMediaPlayer::NoError;
-    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = loaded && m_player->playbackState() == QMediaPlayer::PlayingState;
     m_play->setEnabled(loaded);
     m_stop->setEnabled(loaded);
     m_position->setEnabled(loaded && m_player->isSeekable());
@@ -282,6 +299,9 @@ void MediaPlayer::leaveFullScreen()
 bool MediaPlayer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && m_fullScreenMode && isWayOutOfFullScreen(event)) {
+        // Refused, or a closed window would stay hidden once back in the control.
+        if (event->type() == QEvent::Close)
+            event->ignore();
         setFullScreenMode(false);
         return true;
     }

@@ -9,6 +9,7 @@
 #include "media/mediaprobe.h"
 
 class QAudioOutput;
+class QFile;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
@@ -74,6 +75,7 @@ private:
 
     QString m_fileName;
     std::unique_ptr<OpenFile> m_file;
+    std::unique_ptr<QFile> m_stream; ///< reads through m_file's descriptor, so goes first
     MediaInfo m_info;
     bool m_fullScreenMode = false;
     QMediaPlayer* m_player = nullptr;

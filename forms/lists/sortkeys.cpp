@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,38 +20,40 @@ namespace {
 using Weight = std::uint8_t;
 
 constexpr Weight kNoWeight = 0;
-constexpr Weight kFirstDigit = 5;
-constexpr Weight kFirstLetter = kFirstDigit + 10;
-/** Where "ch" comes: right after "h", before "i". */
-constexpr Weight kChWeight = kFirstLetter + ('h' - 'a') + 1;
 
-constexpr Weight letterWeight(char lower)
-{
-    return static_cast<Weight>(kFirstLetter + (lower - 'a') + (lower > 'h' ? 1 : 0));
-}
+/**
+ * Printable ASCII in the collator's order, letter case aside: spaces and
+ * punctuation each have their own place before the digits, and "ch" is a
+ * letter of its own right after "h".
+ */
+constexpr std::string_view kCollationOrder = R"( _-,;:!?.'")([]{}@*/\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz)";
 
-/** The collator's order of the characters a cheap key covers; kNoWeight for the rest. */
-constexpr std::array<Weight, 128> makeWeights()
+struct Weights {
+    std::array<Weight, 128> ofCharacter {};
+    Weight ofCh = kNoWeight;
+};
+
+constexpr Weights makeWeights()
 {
-    std::array<Weight, 128> weights {};
-    weights[' '] = 1;
-    weights['_'] = 2;
-    weights['-'] = 3;
-    weights['.'] = 4;
-    for (char digit = '0'; digit <= '9'; ++digit)
-        weights[static_cast<size_t>(digit)] = static_cast<Weight>(kFirstDigit + (digit - '0'));
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        weights[static_cast<size_t>(letter)] = letterWeight(letter);
-        weights[static_cast<size_t>(letter - 'a' + 'A')] = letterWeight(letter);
+    Weights weights;
+    Weight next = 1;
+    for (const char character : kCollationOrder) {
+        const auto at = static_cast<std::size_t>(character);
+        weights.ofCharacter[at] = next++;
+        if (character >= 'a' && character <= 'z')
+            weights.ofCharacter[at - 'a' + 'A'] = weights.ofCharacter[at];
+        if (character == 'h')
+            weights.ofCh = next++;
     }
     return weights;
 }
 
-constexpr std::array<Weight, 128> kWeights = makeWeights();
+constexpr Weights kWeights = makeWeights();
+constexpr Weight kChWeight = kWeights.ofCh;
 
 Weight weightOf(QChar unit)
 {
-    return unit.unicode() < kWeights.size() ? kWeights[unit.unicode()] : kNoWeight;
+    return unit.unicode() < kWeights.ofCharacter.size() ? kWeights.ofCharacter[unit.unicode()] : kNoWeight;
 }
 
 bool isC(QChar unit)

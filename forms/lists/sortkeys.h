@@ -11,10 +11,10 @@
 namespace forms {
 
 /**
- * A cheap sort key for a name made only of ASCII letters, digits, spaces,
- * dots, underscores and hyphens: the byte order of such keys (a shorter key
- * first when one starts the other) is their order in Slovak collation
- * without regard to case, "ch" coming after "h". Nothing for any other name.
+ * A cheap sort key for a name made only of printable ASCII characters: the
+ * byte order of such keys (a shorter key first when one starts the other)
+ * is their order in Slovak collation without regard to case, "ch" coming
+ * after "h". Nothing for any other name.
  */
 std::optional<QByteArray> asciiSortKey(QStringView name);
 

@@ -62,8 +62,11 @@ void setUnhandledErrorHandler(std::function<void(const RuntimeError&)> handler)
 
 void reportUnhandledError(const RuntimeError& error)
 {
-    MsgBox(QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.description()), vbCritical,
-        App::Title());
+    QString prompt = QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.description());
+    // The detail names what failed (a component, a path), which the number alone does not.
+    if (!error.detail().isEmpty())
+        prompt += QLatin1Char('\n') + error.detail();
+    MsgBox(prompt, vbCritical, App::Title());
     End();
 }
 

@@ -296,7 +296,7 @@ TEST(MediaPlayerFormats, EachIsAcceptedAndPlays)
         EXPECT_EQ(errorNumberOf([&] { player.setFileName(path); }), 0);
 
         EXPECT_EQ(player.FileName(), path);
-        EXPECT_TRUE(waitUntil([&] { return isPlaying(player); })) << "DBG " << int(player.playback()->playbackState()) << " " << int(player.playback()->mediaStatus()) << " " << player.playback()->position() << " " << player.playback()->errorString().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return isPlaying(player); }));
         EXPECT_EQ(player.playback()->hasVideo(), row.video);
         const VideoView::Content shows = row.video ? VideoView::Content::Video : VideoView::Content::Audio;
         EXPECT_EQ(player.display()->content(), shows);
@@ -607,27 +607,33 @@ TEST(MediaPlayerFullScreen, TheDisplayCoversTheScreenAndReturnsToItsPlace)
 struct WayOutRow {
     const char* name;
     std::function<void(QWidget*)> act;
+    bool possibleInThePanel; ///< a control in a window cannot be closed on its own
 };
 
 const WayOutRow kWaysOut[] = {
-    { "Esc", [](QWidget* display) { QTest::keyClick(display, Qt::Key_Escape); } },
-    { "a double-click", [](QWidget* display) { QTest::mouseDClick(display, Qt::LeftButton); } },
+    { "Esc", [](QWidget* display) { QTest::keyClick(display, Qt::Key_Escape); }, true },
+    { "a double-click", [](QWidget* display) { QTest::mouseDClick(display, Qt::LeftButton); }, true },
+    { "closing the window", [](QWidget* display) { display->close(); }, false },
 };
 
-TEST(MediaPlayerFullScreen, EscOrADoubleClickLeavesItButDoesNothingInThePanel)
+TEST(MediaPlayerFullScreen, EscADoubleClickOrClosingLeavesItButDoesNothingInThePanel)
 {
     for (const WayOutRow& row : kWaysOut) {
         SCOPED_TRACE(row.name);
         ShownPlayer shown;
         MediaPlayer& player = shown.player;
-        row.act(player.display());
-        EXPECT_FALSE(player.FullScreenMode());
+        if (row.possibleInThePanel) {
+            row.act(player.display());
+            EXPECT_FALSE(player.FullScreenMode());
+            EXPECT_EQ(player.display()->parentWidget(), &player);
+        }
 
         player.setFullScreenMode(true);
         row.act(player.display());
 
         EXPECT_FALSE(player.FullScreenMode());
         EXPECT_EQ(player.display()->parentWidget(), &player);
+        EXPECT_TRUE(player.display()->isVisible());
     }
 }
 

@@ -115,6 +115,7 @@ TEST(RtfReader, ReadsCharacterFormatting)
 
     const RtfCharFormat& plain = formatOf(document, QStringLiteral("plain"));
     EXPECT_EQ(plain.family, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(plain.styleHint, QFont::Serif);
     EXPECT_EQ(plain.halfPoints, 20);
     EXPECT_FALSE(plain.bold || plain.italic || plain.underline || plain.strikeOut);
     EXPECT_FALSE(plain.foreground.isValid());
@@ -129,6 +130,7 @@ TEST(RtfReader, ReadsCharacterFormatting)
     EXPECT_EQ(formatOf(document, QStringLiteral("red")).foreground, QColor(255, 0, 0));
     EXPECT_EQ(formatOf(document, QStringLiteral("marked")).background, QColor(0, 0, 255));
     EXPECT_EQ(formatOf(document, QStringLiteral("mono")).family, QStringLiteral("Courier New"));
+    EXPECT_EQ(formatOf(document, QStringLiteral("mono")).styleHint, QFont::Monospace);
     EXPECT_EQ(formatOf(document, QStringLiteral("mono")).halfPoints, 32);
     EXPECT_EQ(formatOf(document, QStringLiteral("up")).position, RtfCharFormat::Position::Superscript);
     EXPECT_TRUE(formatOf(document, QStringLiteral("both")).bold && formatOf(document, QStringLiteral("both")).italic);
@@ -166,6 +168,8 @@ TEST(RtfReader, TheTextDocumentShowsTheFormatting)
     const QTextCharFormat mono = shownFormat(*document, QStringLiteral("mono"));
     EXPECT_EQ(mono.fontFamilies().toStringList(), QStringList { QStringLiteral("Courier New") });
     EXPECT_DOUBLE_EQ(mono.fontPointSize(), 16.0);
+    EXPECT_EQ(mono.fontStyleHint(), QFont::Monospace);
+    EXPECT_EQ(shownFormat(*document, QStringLiteral("plain")).fontStyleHint(), QFont::Serif);
     EXPECT_EQ(shownFormat(*document, QStringLiteral("up")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
 }
 

@@ -25,8 +25,11 @@ QTextCharFormat::VerticalAlignment verticalAlignment(RtfCharFormat::Position pos
 QTextCharFormat textCharFormat(const RtfCharFormat& format)
 {
     QTextCharFormat result;
-    if (!format.family.isEmpty())
+    if (!format.family.isEmpty()) {
         result.setFontFamilies({ format.family });
+        // Set even when any style will do, or the view's own font lends its hint to a missing family.
+        result.setFontStyleHint(format.styleHint);
+    }
     result.setFontPointSize(format.halfPoints / 2.0);
     result.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
     result.setFontItalic(format.italic);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QObject;
@@ -17,6 +18,8 @@ struct RtfCharFormat {
 
     /** The font family; empty for the view's own font. */
     QString family;
+    /** The kind of font to use when the family is not installed. */
+    QFont::StyleHint styleHint = QFont::AnyStyle;
     int halfPoints = 24;
     bool bold = false;
     bool italic = false;

@@ -62,6 +62,7 @@ struct FormatKey {
 
 struct FontEntry {
     QString name;
+    QFont::StyleHint styleHint = QFont::AnyStyle;
     /** 0 for the document's code page. */
     int codePage = 0;
 };
@@ -99,6 +100,7 @@ enum class Word : quint8 {
     Binary,
     FontCharset,
     FontCodePage,
+    FontClass,
     Red,
     Green,
     Blue,
@@ -167,6 +169,7 @@ const WordTable& words()
         addWords(t, { "bin" }, Word::Binary);
         addWords(t, { "fcharset" }, Word::FontCharset);
         addWords(t, { "cpg" }, Word::FontCodePage);
+        addWords(t, { "fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi" }, Word::FontClass);
         addWords(t, { "red" }, Word::Red);
         addWords(t, { "green" }, Word::Green);
         addWords(t, { "blue" }, Word::Blue);
@@ -206,6 +209,21 @@ int charsetCodePage(int charset)
         { 186, 1257 }, { 204, 1251 }, { 222, 874 }, { 238, 1250 }, { 254, 437 }, { 255, 850 } };
     const auto found = codePages.find(charset);
     return found == codePages.end() ? 0 : found->second;
+}
+
+QFont::StyleHint styleHintOf(std::string_view fontClass)
+{
+    if (fontClass == "froman")
+        return QFont::Serif;
+    if (fontClass == "fswiss")
+        return QFont::SansSerif;
+    if (fontClass == "fmodern")
+        return QFont::Monospace;
+    if (fontClass == "fscript")
+        return QFont::Cursive;
+    if (fontClass == "fdecor")
+        return QFont::Decorative;
+    return QFont::AnyStyle;
 }
 
 bool isLetter(char c)
@@ -692,6 +710,10 @@ void RtfReader::tableWord(Word word, const ControlWord& control)
         if (m_fonts.count(m_tableFont) > 0)
             m_fonts[m_tableFont].codePage = control.parameter;
         break;
+    case Word::FontClass:
+        if (m_fonts.count(m_tableFont) > 0)
+            m_fonts[m_tableFont].styleHint = styleHintOf(control.name);
+        break;
     case Word::Red:
         m_red = value;
         m_colorSet = true;
@@ -940,8 +962,10 @@ RtfCharFormat RtfReader::resolve(const FormatKey& key) const
 {
     RtfCharFormat format;
     const auto font = m_fonts.find(key.font >= 0 ? key.font : m_defaultFont);
-    if (font != m_fonts.end())
+    if (font != m_fonts.end()) {
         format.family = font->second.name;
+        format.styleHint = font->second.styleHint;
+    }
     format.halfPoints = key.halfPoints;
     format.bold = key.bold;
     format.italic = key.italic;

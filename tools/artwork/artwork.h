@@ -11,6 +11,8 @@ class QPainter;
 
 /** The splash window's 300 x 300 background. */
 QImage drawSplash();
+/** The install finisher's 163 x 312 banner. */
+QImage drawBanner();
 /** The program icon at one of its sizes (16, 32, 48), with a transparent background. */
 QImage drawIcon(int size);
 /** The busy indicator's 42 x 30 pictures: idle (a green light) and busy (an amber hourglass). */

@@ -23,6 +23,7 @@ bool save(const QImage& image, const QString& path, const char* format)
 bool writeDesign(const QDir& out)
 {
     bool ok = save(drawSplash(), out.filePath(QStringLiteral("splash.bmp")), "BMP");
+    ok = save(drawBanner(), out.filePath(QStringLiteral("run-banner.bmp")), "BMP") && ok;
     ok = save(drawIndicator(false), out.filePath(QStringLiteral("indicator-idle.bmp")), "BMP") && ok;
     ok = save(drawIndicator(true), out.filePath(QStringLiteral("indicator-busy.bmp")), "BMP") && ok;
     ok = save(drawSunset(341, 274).convertToFormat(QImage::Format_RGB888), out.filePath(QStringLiteral("secret.bmp")), "BMP") && ok;

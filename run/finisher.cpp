@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#include "finisher.h"
+
+namespace run {
+
+Finisher::Finisher(CommandLine converter)
+    : form1([this, converter] { return new Form1([this] { form2.Show(); }, converter); })
+    , form2([this] { return new Form2([this] { form1.Unload(); }); })
+{
+}
+
+void Finisher::start()
+{
+    form1.Show();
+}
+
+} // namespace run
