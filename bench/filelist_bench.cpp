@@ -60,7 +60,11 @@ constexpr std::array<const char*, 12> kAccentedWords
           "Vianoce u babky", "Dovolenka \xC5\xA0trbsk\xC3\xA9 Pleso", "\xC3\xA1no", "ko\xC5\xA1\xC3\xADk",
           "rie\xC4\x8Dica", "\x8Akola", "\xC8ierna p\xE4tka" };
 
-/** A name as people and cameras make them: about 60 % pictures in mixed case, about 10 % not ASCII. */
+/**
+ * A name as people and cameras make them: about 60 % pictures with their
+ * extension in mixed case, 2 % hidden, some 6 % not ASCII and a few of
+ * those not even UTF-8.
+ */
 class NameMaker {
 public:
     std::string operator()(int serial)
@@ -327,6 +331,7 @@ void BM_FirstPaint(benchmark::State& state)
     window.resize(240, 400);
     forms::FileListBox list(&window);
     list.setGeometry(8, 40, 200, 318);
+    list.setPath(empty);
     list.setPattern(kPicturePattern);
     PaintWatch watch(list.viewport());
     window.show();

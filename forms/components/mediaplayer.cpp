@@ -110,7 +110,9 @@ MediaPlayer::MediaPlayer(QWidget* parent)
 
 MediaPlayer::~MediaPlayer()
 {
-    // The engine goes first, while the sink it renders to still exists.
+    // Emptied first: the engine's own destruction removes a loaded decoder's pads and
+    // gets called back half destroyed. Then it goes, while the sink it renders to exists.
+    m_player->setSource(QUrl());
     delete m_player;
     if (m_fullScreenMode)
         delete m_view; // a window of its own then, no child to delete with the control

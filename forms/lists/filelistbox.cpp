@@ -139,10 +139,10 @@ void FileListBox::relist(const QString& path, const QString& pattern)
     FileNameSorter sorter(matchingFiles(path, pattern));
     m_path = path;
     m_pattern = pattern;
-    // A long list is mostly sorting: the rows on screen are put in place and shown first.
+    // A shown list paints the rows on screen as soon as they are in place and sorts the rest after
+    // that; freeing the previous entries waits until the end as well.
     const int onScreen = rowsOnScreen();
     const bool showEarly = isVisible();
-    // Freeing the previous entries waits until the new ones show.
     const QStringList previous = m_entries->setNames(showEarly ? sorter.firstSorted(onScreen) : sorter.sorted());
     selectNothing();
     scrollToTop();

@@ -11,7 +11,9 @@ namespace forms {
 /**
  * The file list box: the regular files of one folder that match its
  * Pattern, hidden (dot) files left out, sorted in Slovak order without
- * regard to case. Setting Path or Pattern re-lists at once.
+ * regard to case. Setting Path or Pattern re-lists at once and starts
+ * again at the top. List and FileName give the exact names; the rows show
+ * them as displayName makes them readable.
  * @note Click comes for a mouse click on an entry, also one already
  * selected, and for each change of selection by the keyboard.
  */

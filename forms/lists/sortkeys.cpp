@@ -26,7 +26,7 @@ constexpr Weight kNoWeight = 0;
  * punctuation each have their own place before the digits, and "ch" is a
  * letter of its own right after "h".
  */
-constexpr std::string_view kCollationOrder = R"( _-,;:!?.'")([]{}@*/\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz)";
+constexpr std::string_view kCollationOrder = R"( _-,;:!?.'"()[]{}@*/\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz)";
 
 struct Weights {
     std::array<Weight, 128> ofCharacter {};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/loadpicture.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <limits>
@@ -40,6 +41,44 @@ qint64 decodedBytes(const QSize& size)
     return qint64(size.width()) * size.height() * 4;
 }
 
+/** Pictures from this size on get pixel memory of their own, mapped as huge pages where the kernel allows. */
+constexpr qint64 kMappedPixelsFrom = qint64(8) << 20;
+
+struct Mapping {
+    void* address;
+    std::size_t bytes;
+};
+
+void unmapPixels(void* info)
+{
+    auto* mapping = static_cast<Mapping*>(info);
+    ::munmap(mapping->address, mapping->bytes);
+    delete mapping;
+}
+
+/**
+ * An image for the reader to decode into, or a null one to let the reader
+ * allocate. Touching a large picture's memory a 4 KiB page at a time costs
+ * about a third of a JPEG decode; huge pages cut that to a few faults.
+ * Only 32-bit formats are prepared: the reader keeps a prepared image only
+ * when size and format are exactly its own.
+ */
+QImage preparedImage(const QSize& size, QImage::Format format, qint64 bytes)
+{
+    if (bytes < kMappedPixelsFrom)
+        return QImage();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return QImage();
+    void* address = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return QImage();
+    ::madvise(address, std::size_t(bytes), MADV_HUGEPAGE);
+    auto* mapping = new Mapping { address, std::size_t(bytes) };
+    return QImage(static_cast<uchar*>(address), size.width(), size.height(), qsizetype(size.width()) * 4, format,
+        unmapPixels, mapping);
+}
+
 void allowBudget(QImageReader& reader)
 {
     // The reader's own limit is in megabytes and refuses more than 128 by default.
@@ -58,7 +97,7 @@ QImage decode(QFile& device, const QString& path)
     const qint64 bytes = decodedBytes(reader.size());
     if (bytes > pictureBudget())
         throw RuntimeError(OutOfMemory, path);
-    QImage image;
+    QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
     if (!reader.read(&image) || image.isNull())
         throw RuntimeError(InvalidPicture, path);
     return image;
