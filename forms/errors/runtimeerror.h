@@ -36,7 +36,7 @@ public:
     int number() const { return m_number; }
     /** The description of the number; what the unhandled-error report shows. */
     QString description() const { return errorDescription(m_number); }
-    /** Extra context for diagnostics (the path involved, say); never shown to the user. */
+    /** Extra context (the path or the component involved); the unhandled-error report shows it. */
     const QString& detail() const { return m_detail; }
 
 private:
