@@ -29,13 +29,13 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kIoBufferSize = 64 * 1024;
 /** Enough for the headers of every container the player offers and for their first packets. */
-constexpr int64_t kProbeBytes = 8 * 1024 * 1024;
+constexpr int64_t kProbeBytes = int64_t { 8 } * 1024 * 1024;
 constexpr int64_t kAnalyzeMicroseconds = 5 * int64_t { AV_TIME_BASE };
 constexpr auto kTimeLimit = std::chrono::seconds(5);
 /** Packets of other streams (subtitles, data) that may come before the first playable one. */
 constexpr int kPacketsToTry = 1000;
 constexpr qint64 kMidiSignatureBytes = 12;
-constexpr qint64 kMidiHeadBytes = 64 * 1024;
+constexpr qint64 kMidiHeadBytes = qint64 { 64 } * 1024;
 
 /** The opened file as libavformat reads it: our own offset on the descriptor. */
 struct FileSource {

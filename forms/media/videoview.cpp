@@ -29,8 +29,8 @@ QFont scaledFont(const QFont& base, double factor, bool bold = false)
 QRect fittedRect(const QSize& image, const QRect& area)
 {
     const QSize size = image.scaled(area.size(), Qt::KeepAspectRatio);
-    return QRect(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-        size.width(), size.height());
+    return { QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
+        size };
 }
 
 } // namespace

@@ -83,7 +83,7 @@ QByteArray wav(int milliseconds)
     appendLittleEndian(bytes, 1, 2); // PCM
     appendLittleEndian(bytes, 1, 2); // mono
     appendLittleEndian(bytes, kSampleRate, 4);
-    appendLittleEndian(bytes, kSampleRate * 2, 4);
+    appendLittleEndian(bytes, quint64 { kSampleRate } * 2, 4);
     appendLittleEndian(bytes, 2, 2);
     appendLittleEndian(bytes, 16, 2);
     bytes.append("data");
@@ -182,13 +182,13 @@ QByteArray randomBytes(qsizetype size)
 /** A file made by the ffmpeg tool (install-deps.sh installs it for the tests); empty when that failed. */
 QString ffmpegFile(TempTree& tree, const QString& name, const QStringList& arguments)
 {
-    const QString path = tree.path() + QLatin1Char('/') + name;
+    QString path = tree.path() + QLatin1Char('/') + name;
     QProcess process;
     process.start(QStringLiteral("ffmpeg"),
         QStringList { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error") } + arguments
             + QStringList { path });
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString();
+        return {};
     return path;
 }
 
@@ -389,7 +389,7 @@ const RefusalRow kRefusals[] = {
     { "a folder", [](TempTree& t) { return t.folder(QStringLiteral("folder.wav")); }, PathFileAccessError },
     { "a FIFO (must not wait for a writer)",
         [](TempTree& t) {
-            const QString path = t.path() + QStringLiteral("/pipe.wav");
+            QString path = t.path() + QStringLiteral("/pipe.wav");
             ::mkfifo(encodeName(path).constData(), 0600);
             return path;
         },
