@@ -37,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<const char*, 27> kPictureSpecs = { "*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.cur", "*.ani",
+constexpr std::array<const char*, 27> kPictureWildcards = { "*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.cur", "*.ani",
     "*.jfif", "*.pcx", "*.bif", "*.ss2", "*.icl", "*.tif", "*.png", "*.pcd", "*.tga", "*.jpe", "*.mac", "*.pntg",
     "*.psd", "*.pct", "*.pic", "*.pict", "*.qti", "*.qtif", "*.drw", "*.drt" };
 
@@ -71,7 +71,7 @@ public:
     {
         std::string name = stem(serial);
         name += '.';
-        name += percent() < 60 ? mixedCase(kPictureSpecs[pick(kPictureSpecs.size())] + 2)
+        name += percent() < 60 ? mixedCase(kPictureWildcards[pick(kPictureWildcards.size())] + 2)
                                : std::string(kOtherExtensions[pick(kOtherExtensions.size())]);
         return name;
     }
@@ -186,7 +186,7 @@ private:
  * The "C" locale for the calling thread while it lives. Qt runs the process
  * in a UTF-8 locale, where glibc's fnmatch turns every name into wide
  * characters and is several times slower; in "C" it compares bytes, which
- * for "*.ext" specs decides the same, so the baseline is the fast loop.
+ * for "*.ext" wildcards decides the same, so the baseline is the fast loop.
  */
 class CLocale {
 public:
@@ -219,14 +219,14 @@ template <class OnEntry> void forEachEntry(const QByteArray& folder, OnEntry onE
         onEntry(entry->d_name);
 }
 
-/** readdir, each name against each picture spec until one matches. */
+/** readdir, each name against each picture wildcard until one matches. */
 int fnmatchLoop(const QByteArray& folder)
 {
     const CLocale bytewise;
     int matched = 0;
     forEachEntry(folder, [&](const char* name) {
-        for (const char* spec : kPictureSpecs) {
-            if (::fnmatch(spec, name, FNM_CASEFOLD) == 0) {
+        for (const char* wildcard : kPictureWildcards) {
+            if (::fnmatch(wildcard, name, FNM_CASEFOLD) == 0) {
                 ++matched;
                 break;
             }

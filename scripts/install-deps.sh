@@ -26,6 +26,12 @@ packages=(
     xdg-utils
 )
 
+# --list prints the packages, one a line, for callers that install them themselves.
+if [ "${1:-}" = "--list" ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
+
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -229,6 +230,37 @@ QByteArray OpenFile::readAll(qint64 maxBytes)
             break;
     }
     return data;
+}
+
+QString currentFolder()
+{
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer))
+        return {};
+    return decodeName(QByteArray(buffer));
+}
+
+namespace {
+
+QString absoluteFolder(const QString& path)
+{
+    const QString base = currentFolder();
+    // Without a known current folder a relative path goes to the system as it is.
+    if (path.startsWith(QLatin1Char('/')) || base.isEmpty())
+        return path;
+    if (path.isEmpty())
+        return base;
+    return base.endsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path;
+}
+
+} // namespace
+
+QString normalisedFolder(const QString& path)
+{
+    QString folder = absoluteFolder(path);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
 }
 
 } // namespace forms

@@ -29,6 +29,15 @@ enum class EntryKind { Files, Folders };
  */
 QStringList listFolder(const QString& folder, EntryKind kind);
 
+/** The process's current folder, byte-exact; empty when the system cannot tell it. */
+QString currentFolder();
+
+/**
+ * A folder as a list's Path reports it: made absolute against the current
+ * folder, without a separator at the end unless it is the root.
+ */
+QString normalisedFolder(const QString& path);
+
 /** True when path names an existing folder (following links). */
 bool isFolder(const QString& path);
 

@@ -45,34 +45,6 @@ private:
     }
 };
 
-QString currentFolder()
-{
-    char buffer[PATH_MAX];
-    if (!::getcwd(buffer, sizeof buffer))
-        return {};
-    return decodeName(QByteArray(buffer));
-}
-
-QString absoluteFolder(const QString& path)
-{
-    const QString base = currentFolder();
-    // Without a known current folder a relative path goes to the system as it is.
-    if (path.startsWith(QLatin1Char('/')) || base.isEmpty())
-        return path;
-    if (path.isEmpty())
-        return base;
-    return base.endsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path;
-}
-
-/** The folder as Path reports it: made absolute, without a separator at the end unless it is the root. */
-QString normalisedFolder(const QString& path)
-{
-    QString folder = absoluteFolder(path);
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 QString childFolder(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;

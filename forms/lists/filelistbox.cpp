@@ -20,35 +20,6 @@ namespace forms {
 
 namespace {
 
-/** The process's current folder, byte-exact; empty when the system cannot tell it. */
-QString currentFolder()
-{
-    char buffer[PATH_MAX];
-    if (!::getcwd(buffer, sizeof buffer))
-        return {};
-    return decodeName(QByteArray(buffer));
-}
-
-QString absoluteFolder(const QString& path)
-{
-    const QString base = currentFolder();
-    // Without a known current folder a relative path goes to the system as it is.
-    if (path.startsWith(QLatin1Char('/')) || base.isEmpty())
-        return path;
-    if (path.isEmpty())
-        return base;
-    return base.endsWith(QLatin1Char('/')) ? base + path : base + QLatin1Char('/') + path;
-}
-
-/** The folder as Path reports it: made absolute, without a separator at the end unless it is the root. */
-QString normalisedFolder(const QString& path)
-{
-    QString folder = absoluteFolder(path);
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 /** The names of the visible files in folder that match pattern, unsorted. */
 QStringList matchingFiles(const QString& folder, const QString& pattern)
 {

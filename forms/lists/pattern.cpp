@@ -26,44 +26,44 @@ CodePoints folded(const QString& text)
 /**
  * Classic wildcard matching: on a mismatch only the latest "*" takes one more
  * character, since earlier ones can never help, so the work stays at most
- * name length times spec length whatever the spec holds.
+ * name length times wildcard length whatever the wildcard holds.
  */
-bool matchesSpec(const CodePoints& name, const CodePoints& spec)
+bool matchesWildcard(const CodePoints& name, const CodePoints& wildcard)
 {
     size_t at = 0;
     size_t next = 0;
-    size_t starAt = spec.size();
+    size_t starAt = wildcard.size();
     size_t resumeAt = 0;
     while (at < name.size()) {
-        if (next < spec.size() && spec[next] == U'*') {
+        if (next < wildcard.size() && wildcard[next] == U'*') {
             starAt = next++;
             resumeAt = at;
-        } else if (next < spec.size() && (spec[next] == U'?' || spec[next] == name[at])) {
+        } else if (next < wildcard.size() && (wildcard[next] == U'?' || wildcard[next] == name[at])) {
             ++next;
             ++at;
-        } else if (starAt < spec.size()) {
+        } else if (starAt < wildcard.size()) {
             next = starAt + 1;
             at = ++resumeAt;
         } else {
             return false;
         }
     }
-    while (next < spec.size() && spec[next] == U'*')
+    while (next < wildcard.size() && wildcard[next] == U'*')
         ++next;
-    return next == spec.size();
+    return next == wildcard.size();
 }
 
 /**
- * The folded extension of a "*.ext" spec, nothing for any other spec.
+ * The folded extension of a "*.ext" wildcard, nothing for any other wildcard.
  * Case folding maps each character to one character and nothing but "." to
  * ".", so for an extension without dots or wildcards "folded name ends with
  * .ext" is the same as "the folded text after the name's last dot is ext".
  */
-std::optional<std::u16string> plainExtension(const QString& spec)
+std::optional<std::u16string> plainExtension(const QString& wildcard)
 {
-    if (!spec.startsWith(QLatin1String("*.")))
+    if (!wildcard.startsWith(QLatin1String("*.")))
         return std::nullopt;
-    const QString extension = spec.mid(2);
+    const QString extension = wildcard.mid(2);
     for (const QChar unit : extension) {
         if (unit == QLatin1Char('*') || unit == QLatin1Char('?') || unit == QLatin1Char('.'))
             return std::nullopt;
@@ -93,15 +93,15 @@ std::optional<std::u16string> foldedExtension(const QString& name)
 
 FilePattern::FilePattern(const QString& pattern)
 {
-    const QStringList specs = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& spec : specs) {
-        // The classic "all files" spec, which also takes names without an extension.
-        if (spec == QLatin1String("*.*"))
+    const QStringList wildcards = pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& wildcard : wildcards) {
+        // The classic "all files" wildcard, which also takes names without an extension.
+        if (wildcard == QLatin1String("*.*"))
             m_matchesAll = true;
-        else if (std::optional<std::u16string> extension = plainExtension(spec))
+        else if (std::optional<std::u16string> extension = plainExtension(wildcard))
             m_extensions.insert(std::move(*extension));
         else
-            m_otherSpecs.push_back(folded(spec));
+            m_otherWildcards.push_back(folded(wildcard));
     }
 }
 
@@ -114,14 +114,14 @@ bool FilePattern::matches(const QString& name) const
         if (extension && m_extensions.contains(*extension))
             return true;
     }
-    return !m_otherSpecs.empty() && matchesOtherSpec(name);
+    return !m_otherWildcards.empty() && matchesOtherWildcards(name);
 }
 
-bool FilePattern::matchesOtherSpec(const QString& name) const
+bool FilePattern::matchesOtherWildcards(const QString& name) const
 {
     const CodePoints foldedName = folded(name);
-    for (const CodePoints& spec : m_otherSpecs) {
-        if (matchesSpec(foldedName, spec))
+    for (const CodePoints& wildcard : m_otherWildcards) {
+        if (matchesWildcard(foldedName, wildcard))
             return true;
     }
     return false;

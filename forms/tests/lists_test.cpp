@@ -134,9 +134,9 @@ constexpr const char* kPathological = "*a*a*a*a*a*a*a*a*a*a*b";
 const PatternCase kPatternCases[] = {
     { "ExtensionInOtherCase", "OBR\xC3\x81ZOK.BMP", "*.bmp", true },
     { "AccentedStemInOtherCase", "OBR\xC3\x81ZOK.BMP", "obr\xC3\xA1zok.*", true },
-    { "FirstSpecOfList", "a.bmp", kPictures, true },
-    { "LaterSpecOfList", "photo.JPEG", kPictures, true },
-    { "NoSpecOfList", "notes.txt", kPictures, false },
+    { "FirstWildcardOfList", "a.bmp", kPictures, true },
+    { "LaterWildcardOfList", "photo.JPEG", kPictures, true },
+    { "NoWildcardOfList", "notes.txt", kPictures, false },
     { "ExtensionMustEndTheName", "photo.jpg.txt", kPictures, false },
     { "StarTakesEmptyRun", "a.bmp", "a*.bmp", true },
     { "StarTakesLongRun", "a very long name.bmp", "a*.bmp", true },
