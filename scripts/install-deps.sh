@@ -19,7 +19,7 @@ packages=(
     # fonts the captions are sized for
     fonts-liberation2 fonts-dejavu-core
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev clang ffmpeg libjpeg62-turbo-dev libpng-dev libjpeg-turbo-progs
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ffmpeg libjpeg62-turbo-dev libpng-dev libjpeg-turbo-progs
     # real-window tests
     xvfb xauth xdotool x11-utils imagemagick openbox
     # desktop menu installer used by the install finisher
