@@ -1,0 +1,84 @@
+# SPDX-License-Identifier: MIT
+# Start: the splash with its artwork, then the skinned main window and its start page.
+
+check_start() {
+    step "the splash window"
+    start_viewer viewer.log
+    local splash
+    wait_until 15000 window_sized 300 300 || fail "no 300 x 300 splash window"
+    splash=$(sized 300 300)
+    echo "splash shown after $(($(now_ms) - VIEWER_STARTED)) ms"
+    centred "$splash" 300 300 || fail "the splash is not in the middle of the screen: $(window_geometry "$splash")"
+    # The artwork pixel for pixel; the "Loading..." box is masked, as it may already show.
+    local x y
+    read -r x y _ <<<"$(window_geometry "$splash")"
+    grab "$x" "$y" 300 300 "$ARTIFACTS/splash.png"
+    convert "$ARTIFACTS/splash.png" -fill black -draw "rectangle 208,104 288,120" "$WORK/splash-seen.png"
+    convert "$ARTWORK/splash.bmp" -fill black -draw "rectangle 208,104 288,120" "$WORK/splash-expected.png"
+    same_pixels "$WORK/splash-seen.png" "$WORK/splash-expected.png" ||
+        fail "the splash shows other pixels than its artwork ($(pixel_difference "$WORK/splash-seen.png" "$WORK/splash-expected.png") differ)"
+
+    step "no main window before 2.4 s"
+    while [ "$(now_ms)" -lt $((VIEWER_STARTED + 2400)) ]; do
+        no_window_titled "Pelkar Orbalux 3.0" || fail "the main window showed $(($(now_ms) - VIEWER_STARTED)) ms after the start"
+        sleep 0.05
+    done
+
+    step "the main window"
+    find_main_window
+    echo "main window shown after $(($(now_ms) - VIEWER_STARTED)) ms"
+    wait_until 3000 no_window_sized 300 300 || fail "the splash is still shown beside the main window"
+    local title
+    for title in "Chyba načítania!" "Chyba skinu!" "Neznáma chyba!"; do
+        no_window_titled "$title" || fail "a \"$title\" box at start"
+    done
+    check_skin
+    check_start_page
+}
+
+check_skin() {
+    step "the skin"
+    expect_skin "the window bitmap does not show where no control lies" Window.bmp "${BARE_WINDOW[@]}"
+    local n
+    for n in 1 2 3 4 5 6; do
+        expect_skin "B$n does not show B${n}Up.bmp" "B${n}Up.bmp" "${AT[B$n]}"
+    done
+    expect_skin "Min does not show MinUp.bmp" MinUp.bmp "${AT[Min]}"
+    expect_skin "ClsBtn does not show ClsUp.bmp" ClsUp.bmp "${AT[ClsBtn]}"
+    expect_skin "the disk browser does not show Bok.bmp around its lists" Bok.bmp "${BARE_DISK_BROWSER[@]}"
+    wait_until 5000 indicator_shows idle || fail "Kontrolka does not show its idle picture"
+    cp "$WORK/window.png" "$ARTIFACTS/main-window.png"
+
+    step "B1 pressed and released"
+    local x y w h
+    read -r x y w h <<<"${AT[B1]}"
+    press_at $((MAIN_X + x + w / 2)) $((MAIN_Y + y + h / 2))
+    expect_skin "B1 held does not show B1Down.bmp" B1Down.bmp "${AT[B1]}"
+    release
+    expect_skin "B1 released does not show B1Up.bmp" B1Up.bmp "${AT[B1]}"
+    # That was a click: the mode menu is open now.
+    wait_until 5000 menu_open || fail "a click on B1 did not open the mode menu"
+}
+
+# True when the busy indicator shows its picture for "idle" or "busy".
+indicator_shows() {
+    shot Kontrolka "$WORK/indicator.png"
+    contains_picture "$WORK/indicator.png" "$ARTWORK/indicator-$1.bmp"
+}
+
+check_start_page() {
+    step "the start page"
+    # Its dark blue header on top once the web panel has drawn it, then the same pixels twice.
+    wait_until 30000 start_page_drawn || fail "the start page does not show in the web panel"
+    cp "$WORK/start-page.png" "$ARTIFACTS/start-page.png"
+}
+
+start_page_drawn() {
+    shot Right "$WORK/start-page.png"
+    local r g b
+    IFS=, read -r r g b <<<"$(pixel_at "$WORK/start-page.png" 240 20)"
+    [ "$b" -gt 90 ] && [ "$r" -lt 60 ] && [ "$g" -lt 90 ] || return 1
+    sleep 0.3
+    shot Right "$WORK/start-page-again.png"
+    same_pixels "$WORK/start-page.png" "$WORK/start-page-again.png"
+}
