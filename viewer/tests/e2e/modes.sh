@@ -17,11 +17,16 @@ check_modes() {
     shot Adresar "$WORK/adresar.png"
     shot Rezim "$WORK/rezim-none.png"
     expect_entries File1 4
-    local mode item entries panel box
+    local mode item entries panel box chosen=""
     for mode in "${MODES[@]}"; do
         IFS='|' read -r item entries panel box <<<"$mode"
         step "mode $item"
-        choose "$item"
+        open_menu
+        # The item chosen last keeps its highlight until the mouse moves over the menu.
+        [ -z "$chosen" ] || highlighted "$chosen" || fail "$chosen is not highlighted at its place in the menu"
+        click "$item"
+        wait_until 5000 menu_closed || fail "the mode menu did not close after $item"
+        chosen=$item
         wait_until 5000 "${panel}_panel_shown" || fail "$item does not show the $panel panel"
         cp "$WORK/window.png" "$ARTIFACTS/mode-$item.png"
         expect_entries File1 "$entries"

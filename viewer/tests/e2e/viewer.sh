@@ -74,10 +74,15 @@ click_point() { click_at $((MAIN_X + $1)) $((MAIN_Y + $2)); }
 
 # True when each rectangle "x y w h" of the window shows the skin bitmap $1 pixel for pixel.
 skin_shown() {
+    snap
+    skin_in_snap "$@"
+}
+
+# The same for the last screenshot of the window.
+skin_in_snap() {
     local file=$1 region ox oy x y w h
     shift
     read -r ox oy <<<"${SKIN_ORIGIN[$file]}"
-    snap
     for region in "$@"; do
         read -r x y w h <<<"$region"
         same_pixels "$WORK/window.png[${w}x${h}+$x+$y]" "$SKIN/${file}[${w}x${h}+$((x - ox))+$((y - oy))]" || return 1
@@ -102,12 +107,30 @@ picture_shown() {
 menu_open() { skin_shown Menu.bmp "8 72 97 8" "8 72 8 129" "97 72 8 129"; }
 menu_closed() { skin_shown Window.bmp "8 72 97 8"; }
 
-# Chooses an item of the mode menu ("m1" to "m5") as a user does: B1, then the item.
-choose() {
+open_menu() {
     menu_open || click B1
     wait_until 5000 menu_open || fail "B1 did not open the mode menu"
+}
+
+# Chooses an item of the mode menu ("m1" to "m5") as a user does: B1, then the item.
+choose() {
+    open_menu
     click "$1"
     wait_until 5000 menu_closed || fail "the mode menu did not close after $1"
+}
+
+# True when the menu item $1 shows the highlight: its top and bottom pixel rows in one
+# colour that the menu bitmap does not have there. Its sides are checked by menu_open.
+highlighted() {
+    local x y w h row colours
+    read -r x y w h <<<"${AT[$1]}"
+    snap
+    for row in $y $((y + h - 1)); do
+        colours+=" $(convert "$WORK/window.png[${w}x1+$x+$row]" -format '%k:%[pixel:p{0,0}]' info:)"
+        skin_in_snap Menu.bmp "$x $row $w 1" && return 1
+    done
+    read -r top bottom <<<"$colours"
+    [ "$top" = "$bottom" ] && [ "${top%%:*}" = 1 ]
 }
 
 # The number of entries a list (a name of AT) shows, counted as lines of text.
