@@ -6,12 +6,14 @@ SCREEN_H=1024
 
 # Starts Xvfb on the first free display from :90 up and exports DISPLAY. A test
 # that takes the same display at the same moment is noticed through the lock
-# file, which then names the other server, and the next display is tried.
+# file, which then names the other server, and the next display is tried. The
+# server never resets when its last client leaves: a program starting during
+# a reset would find no display; nor does its screen saver blank the screen.
 start_x_server() {
     local n
     for n in $(seq 90 160); do
         if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then continue; fi
-        Xvfb ":$n" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -s 0 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -noreset -s 0 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
         XVFB_PID=$!
         local deadline=$(($(now_ms) + 20000))
         while kill -0 "$XVFB_PID" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
