@@ -26,6 +26,11 @@ wait_until() {
 # Reports a failure with the step, the program's windows and a screenshot, and ends the test.
 fail() {
     echo "FAIL in \"$CURRENT_STEP\": $*" >&2
+    if [ -n "${PROGRAM_PID:-}" ] && ! program_running; then
+        local status=0
+        wait "$PROGRAM_PID" || status=$?
+        echo "the program is gone, status $status$([ "$status" -gt 128 ] && echo ", signal $((status - 128))")" >&2
+    fi
     echo "visible windows of the program:" >&2
     visible_windows >&2 || true
     import -window root "$ARTIFACTS/failure.png" 2>/dev/null &&

@@ -48,3 +48,21 @@ check_exit() {
     click "$1"
     expect_program_end 10000
 }
+
+# About ends the mode and shows the about page of the program folder in the web panel.
+check_about() {
+    step "about"
+    click B5
+    wait_until 10000 about_page_shown || fail "the about page does not show in the web panel"
+    cp "$WORK/right.png" "$ARTIFACTS/about.png"
+    shot Rezim "$WORK/rezim.png"
+    same_pixels "$WORK/rezim.png" "$WORK/rezim-none.png" || fail "about did not end the mode"
+}
+
+# The page's light ground where the start page has its dark header, and its card's dark blue top edge.
+about_page_shown() {
+    shot Right "$WORK/right.png"
+    local r g b
+    IFS=, read -r r g b <<<"$(pixel_at "$WORK/right.png" 240 20)"
+    [ "$r" -gt 200 ] && [ "$g" -gt 200 ] && [ "$b" -gt 200 ] && [ "$(pixel_at "$WORK/right.png" 240 42)" = "27,63,127" ]
+}

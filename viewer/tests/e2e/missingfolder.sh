@@ -20,4 +20,10 @@ check_missing_folder_at_start() {
     wait_until 3000 no_window_sized 300 300 || fail "the splash is still shown beside the main window"
     expect_skin "the main window has no skin after the box" Window.bmp "${BARE_WINDOW[@]}"
     expect_skin "B1 has no skin bitmap after the box" B1Up.bmp "${AT[B1]}"
+
+    step "a hot-spot click with the pictures folder missing"
+    click zvuky
+    box=$(wait_for_title "Chyba načítania!" 5000) || fail "no path-not-found box at the hot-spot click"
+    answer_box "$box" "Chyba načítania!" || fail "the box did not close on Enter"
+    wait_until 5000 folder_panel_shown || fail "the hot spot did not switch the panel"
 }

@@ -22,13 +22,12 @@ check_pictures() {
     picture_shown "$WORK/browse/a-obraz.png" 144 88 || fail "the picture before did not stay"
 
     step "a picture from the pictures list"
-    click obrazky
+    show_panel obrazky
     expect_entries FolderList 2
     open_first FolderList
     wait_until 5000 picture_shown "$PROGRAM_DIR/Pictures/Kvet.png" 144 88 ||
         fail "Kvet.png from the pictures list is not shown at (144, 88)"
-    click disky
-    wait_until 5000 disk_browser_shown || fail "the first hot spot did not lead back to the disk browser"
+    show_panel disky
 }
 
 check_text() {
@@ -58,6 +57,13 @@ check_sound() {
     # Playing shows as the player's area changing again and again: its position and time move.
     wait_until 10000 player_moving || fail "the player does not play the sound"
     cp "$WORK/player-2.png" "$ARTIFACTS/player.png"
+
+    step "the sounds and video clips lists"
+    show_panel zvuky
+    expect_entries FolderList 1
+    show_panel videoklipy
+    expect_entries FolderList 1
+    show_panel disky
 }
 
 player_moving() {

@@ -18,11 +18,22 @@ check_start() {
     same_pixels "$WORK/splash-seen.png" "$WORK/splash-expected.png" ||
         fail "the splash shows other pixels than its artwork ($(pixel_difference "$WORK/splash-seen.png" "$WORK/splash-expected.png") differ)"
 
-    step "no main window before 2.4 s"
-    while [ "$(now_ms)" -lt $((VIEWER_STARTED + 2400)) ]; do
-        no_window_titled "Pelkar Orbalux 3.0" || fail "the main window showed $(($(now_ms) - VIEWER_STARTED)) ms after the start"
-        sleep 0.05
+    step "Loading... after 1.5 s, no main window before 2.5 s"
+    # The program's clock starts after ours and no later than the splash showed.
+    local shown loading=""
+    shown=$(now_ms)
+    while [ "$(now_ms)" -lt $((VIEWER_STARTED + 2400)) ] || [ -z "$loading" ]; do
+        no_window_titled "Pelkar Orbalux 3.0" || break
+        if [ -z "$loading" ] && loading_shown "$x" "$y"; then
+            loading=$(now_ms)
+            [ "$loading" -ge $((VIEWER_STARTED + 1450)) ] ||
+                fail "\"Loading...\" showed $((loading - VIEWER_STARTED)) ms after the start"
+        fi
+        [ "$(now_ms)" -lt $((shown + 3000)) ] || fail "no \"Loading...\" 3 s after the splash showed"
     done
+    [ "$(now_ms)" -ge $((VIEWER_STARTED + 2400)) ] ||
+        fail "the main window showed $(($(now_ms) - VIEWER_STARTED)) ms after the start"
+    [ -n "$loading" ] || fail "the main window came without \"Loading...\" on the splash"
 
     step "the main window"
     find_main_window
@@ -58,6 +69,12 @@ check_skin() {
     expect_skin "B1 released does not show B1Up.bmp" B1Up.bmp "${AT[B1]}"
     # That was a click: the mode menu is open now.
     wait_until 5000 menu_open || fail "a click on B1 did not open the mode menu"
+}
+
+# True when the splash at $1 $2 shows something else than its artwork in the "Loading..." box.
+loading_shown() {
+    grab $(($1 + 208)) $(($2 + 104)) 81 17 "$WORK/loading.png"
+    ! same_pixels "$WORK/loading.png" "$ARTWORK/splash.bmp[81x17+208+104]"
 }
 
 # True when the busy indicator shows its picture for "idle" or "busy".

@@ -49,6 +49,7 @@ check_pictures
 check_text
 check_sound
 check_full_screen
+check_about
 check_settings_dialog
 check_minimise
 check_hidden_window

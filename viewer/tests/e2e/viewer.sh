@@ -35,8 +35,9 @@ done
 
 # Parts of the window where no control lies, so the window bitmap shows.
 BARE_WINDOW=("0 0 640 4" "0 0 8 480" "634 22 6 458" "248 32 328 40" "0 449 640 7" "129 80 7 369")
-# Parts of the disk browser's panel outside its three lists (the hot spots are transparent).
-BARE_DISK_BROWSER=("8 80 121 40" "8 440 121 9" "8 120 8 320" "121 120 8 320")
+# Parts of the disk browser's panel outside its three lists (the hot spots are transparent);
+# the folder lists of the other panels cover the gaps between the three.
+BARE_DISK_BROWSER=("8 80 121 40" "8 440 121 9" "8 120 8 320" "121 120 8 320" "16 141 105 3" "16 300 105 4")
 # The frame of the right-hand area around a control at its (8, 8) that fills it.
 RIGHT_FRAME=("136 80 489 8" "136 441 489 8" "136 80 8 369" "617 80 8 369")
 
@@ -153,3 +154,17 @@ open_first() {
 }
 
 disk_browser_shown() { skin_shown Bok.bmp "${BARE_DISK_BROWSER[@]}"; }
+# A folder list's panel: the panel bitmap around the list, the list over the disk browser's gaps.
+folder_panel_shown() {
+    skin_shown Bok.bmp "${BARE_DISK_BROWSER[@]:0:4}" && ! skin_in_snap Bok.bmp "16 141 105 3" && ! skin_in_snap Bok.bmp "16 300 105 4"
+}
+
+# Shows a browse panel through its hot spot ("disky", "obrazky", "zvuky", "videoklipy").
+show_panel() {
+    click "$1"
+    if [ "$1" = disky ]; then
+        wait_until 5000 disk_browser_shown || fail "the hot spot \"$1\" did not show the disk browser"
+    else
+        wait_until 5000 folder_panel_shown || fail "the hot spot \"$1\" did not show a folder list"
+    fi
+}
