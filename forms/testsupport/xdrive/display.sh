@@ -50,3 +50,10 @@ start_window_manager() {
 }
 
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# The X server with the window manager $1 on it, as one desktop for the test.
+start_desktop() {
+    start_x_server
+    start_window_manager "$1"
+    echo "display $DISPLAY, window manager: $1"
+}

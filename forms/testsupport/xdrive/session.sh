@@ -1,11 +1,21 @@
 # SPDX-License-Identifier: MIT
 # Timing, failure reports and the throw-away settings of a real-window test.
-# The caller sets WORK (a temporary folder) and ARTIFACTS (kept after the run).
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 SESSION_STARTED=$(now_ms)
 CURRENT_STEP="start"
+
+# Sets up WORK, a temporary folder removed at the end with everything the
+# test started, and ARTIFACTS, the folder $1 emptied for this run's
+# screenshots and logs, which stays.
+begin_session() {
+    WORK=$(mktemp -d)
+    rm -rf "$1"
+    mkdir -p "$1"
+    ARTIFACTS=$(realpath "$1")
+    trap 'stop_everything; rm -rf "$WORK"' EXIT
+}
 
 # Names the step that runs now, for the log and for a failure report.
 step() {

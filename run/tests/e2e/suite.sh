@@ -17,22 +17,16 @@ if [ "${1:-}" = --expect-entry ]; then
 fi
 PROGRAM_DIR=$(realpath "$1")
 ARTWORK=$(realpath "$2")
-ARTIFACTS=$3
+artifacts=$3
 WINDOW_MANAGER=${4:-bare}
-WORK=$(mktemp -d)
-rm -rf "$ARTIFACTS"
-mkdir -p "$ARTIFACTS"
-ARTIFACTS=$(realpath "$ARTIFACTS")
 xdrive="$(dirname "$(realpath "$0")")/../../../forms/testsupport/xdrive"
 for part in "$xdrive"/{session,display,windows,screen}.sh; do
     . "$part"
 done
-trap 'stop_everything; rm -rf "$WORK"' EXIT
+begin_session "$artifacts"
 
 isolate_settings
-start_x_server
-start_window_manager "$WINDOW_MANAGER"
-echo "display $DISPLAY, window manager: $WINDOW_MANAGER"
+start_desktop "$WINDOW_MANAGER"
 
 step "the installer window"
 title="Pelkar Installer 2.0 - [Záverečné nastavenia]"

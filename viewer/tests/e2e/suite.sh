@@ -10,19 +10,15 @@ set -euo pipefail
 
 PROGRAM_DIR=$(realpath "$1")
 ARTWORK=$(realpath "$2")
-ARTIFACTS=$3
+artifacts=$3
 WINDOW_MANAGER=${4:-bare}
-WORK=$(mktemp -d)
-rm -rf "$ARTIFACTS"
-mkdir -p "$ARTIFACTS"
-ARTIFACTS=$(realpath "$ARTIFACTS")
 
 here=$(dirname "$(realpath "$0")")
 xdrive="$here/../../../forms/testsupport/xdrive"
 for part in "$xdrive"/{session,display,windows,screen}.sh "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder}.sh; do
     . "$part"
 done
-trap 'stop_everything; rm -rf "$WORK"' EXIT
+begin_session "$artifacts"
 
 # The disk browser's folder, listed as 0-text.txt, a-obraz.png, a-ton.wav, zly.jpg,
 # and a folder the settings dialog will make the pictures folder.
@@ -39,9 +35,7 @@ make_fixtures() {
 
 isolate_settings
 make_fixtures
-start_x_server
-start_window_manager "$WINDOW_MANAGER"
-echo "display $DISPLAY, window manager: $WINDOW_MANAGER"
+start_desktop "$WINDOW_MANAGER"
 
 check_start
 check_modes
