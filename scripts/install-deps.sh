@@ -11,6 +11,8 @@ packages=(
     qt6-image-formats-plugins libgl-dev
     # synchronous "can this be played" answer for the media player
     libavformat-dev libavcodec-dev libavutil-dev
+    # JPEG pictures decoded straight into the picture's pixels
+    libjpeg62-turbo-dev
     # playback formats
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
@@ -19,7 +21,7 @@ packages=(
     # fonts the captions are sized for
     fonts-liberation2 fonts-dejavu-core
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev clang ffmpeg libjpeg62-turbo-dev libpng-dev libjpeg-turbo-progs
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ffmpeg libpng-dev libjpeg-turbo-progs
     # real-window tests
     xvfb xauth xdotool x11-utils imagemagick openbox
     # desktop menu installer used by the install finisher

@@ -76,6 +76,24 @@ std::unique_ptr<QFile> streamThrough(const OpenFile& file, const QString& path)
     return stream;
 }
 
+/**
+ * The engine's own AIFF reader locks up for good when a seek (also the one that
+ * stopping or changing the file makes) meets it waiting for data that this
+ * thread feeds. libav's AIFF reader, ranked below it, has no such lock, so the
+ * engine is told to take that one. Ranks are read once, when the engine starts:
+ * this must run before the first player is made.
+ */
+QMediaPlayer* createEngine(QObject* parent)
+{
+    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
+    if (!ranks.contains("aiffparse")) {
+        if (!ranks.isEmpty())
+            ranks += ',';
+        qputenv("GST_PLUGIN_FEATURE_RANK", ranks + "aiffparse:NONE");
+    }
+    return new QMediaPlayer(parent);
+}
+
 /** Esc, a double-click, or closing the window (a window manager's close button or keys). */
 bool isWayOutOfFullScreen(const QEvent* event)
 {
@@ -88,7 +106,7 @@ bool isWayOutOfFullScreen(const QEvent* event)
 
 MediaPlayer::MediaPlayer(QWidget* parent)
     : Control<QWidget>(parent)
-    , m_player(new QMediaPlayer(this))
+    , m_player(createEngine(this))
     , m_audio(new QAudioOutput(this))
     , m_view(new VideoView(this))
 {
@@ -259,7 +277,7 @@ void MediaPlayer::updateDuration(qint64 duration)
 void MediaPlayer::updatePosition(qint64 position)
 {
     m_position->setValue(static_cast<int>(std::min<qint64>(position, m_position->maximum())));
-    m_time->setText(formatPlayTime(position) + QStringLiteral(" / ") + formatPlayTime(m_player->duration()));
+    m_time->setText(formatPlayTimes(position, m_player->duration()));
 }
 
 void MediaPlayer::seekToSlider()

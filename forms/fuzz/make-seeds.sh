@@ -5,10 +5,13 @@
 set -euo pipefail
 
 out=${1:?usage: make-seeds.sh OUTPUT_FOLDER}
-mkdir -p "$out/rtf" "$out/text"
+mkdir -p "$out/rtf" "$out/text" "$out/pattern" "$out/settings"
 
 rtf() { printf '%s' "$2" > "$out/rtf/$1.rtf"; }
 text() { printf "$2" > "$out/text/$1.txt"; }
+# The pattern fuzzer reads UTF-16: "pattern" newline "name".
+pattern() { printf '%s\n%s' "$2" "$3" | iconv -f UTF-8 -t UTF-16LE > "$out/pattern/$1.bin"; }
+settings() { printf "$2" > "$out/settings/$1.ini"; }
 
 rtf paragraphs '{\rtf1\ansi Hello\par World\line next\tab cell\par}'
 rtf formatting '{\rtf1\ansi\deff0{\fonttbl{\f0\froman Times;}{\f1\fmodern\fcharset238 Courier;}}{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\fs20 {\b bold}{\i it}{\ul u}{\strike s}{\cf1 red}{\highlight2 hi}{\f1\fs32 \'"'"'e8}{\super up}\plain x}'
@@ -26,3 +29,11 @@ text utf16be-plain '\x00A\x00B\x00\n\x00C'
 text utf32 '\xff\xfe\x00\x00A\x00\x00\x00\x00\x00\x11\x00'
 text cp1250 '\x8a\x9d\xe8\xec\xf9 \xbe\xed\r\rend'
 text binary '\x00\x01\x02\x7f\x80\xff\t\t\xc3\x28\xed\xa0\x80'
+pattern extensions '*.bmp;*.jpg;*.JPEG;*.gif' 'Dovolenka.JPG'
+pattern all-files '*.*' 'README'
+pattern wildcards 'a*b?c*;*.tar.gz;??.txt' 'aXbYcZ.tar.gz'
+pattern non-ascii '*.čšť;*.Ǳ' 'súbor.ČŠŤ'
+pattern exact 'Notes.TXT;;' 'notes.txt'
+settings viewer '[Skin]\nVybraty=Main\n\n[Zlozky]\nObrazky=/home/eva/Obr\xc3\xa1zky\nAudio=\nVideo=C:\\\\Video\\n2\n'
+settings escapes '; comment\n# comment\n[a\\x3db]\nk\\x5b=v\\x00\\udc9a\r\n=empty key\n'
+settings damaged '[Skin]\nno equals sign\n'

@@ -11,4 +11,10 @@ QString formatPlayTime(qint64 milliseconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString formatPlayTimes(qint64 position, qint64 duration)
+{
+    const qint64 elapsed = duration > 0 ? std::min(position, duration) : position;
+    return formatPlayTime(elapsed) + QStringLiteral(" / ") + formatPlayTime(duration);
+}
+
 } // namespace forms

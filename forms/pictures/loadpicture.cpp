@@ -6,15 +6,18 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QTransform>
 #include <QtEndian>
 
 #include "errors/runtimeerror.h"
 #include "files/posixfiles.h"
+#include "pictures/jpegreader.h"
 
 namespace forms {
 
@@ -128,7 +131,36 @@ bool bmpCutShort(QFile& device)
     return device.size() < qint64(i32(10)) + rowBytes * (height - 1) + lastRowPixels;
 }
 
-QImage decode(QFile& device, const QString& path)
+/** The picture turned upright as its EXIF orientation says, in the order Qt's own readers apply it. */
+QImage upright(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    if (transformation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = image.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+        transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+/** A JPEG decoded by our own reader, straight into the picture's pixels; nothing when it leaves the file to Qt's. */
+std::optional<QImage> decodeJpeg(QImageReader& reader, int descriptor, qint64 bytes, const QString& path)
+{
+    if (reader.format() != "jpeg")
+        return std::nullopt;
+    const auto pixelsFor = [bytes](const QSize& size) {
+        QImage prepared = preparedImage(size, QImage::Format_RGB32, bytes);
+        return prepared.isNull() ? QImage(size, QImage::Format_RGB32) : prepared;
+    };
+    std::optional<QImage> image = readJpeg(descriptor, reader.size(), pixelsFor, path);
+    if (image)
+        *image = upright(std::move(*image), reader.transformation());
+    return image;
+}
+
+QImage decode(QFile& device, int descriptor, const QString& path)
 {
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
@@ -140,6 +172,8 @@ QImage decode(QFile& device, const QString& path)
         throw RuntimeError(OutOfMemory, path);
     if (reader.format() == "bmp" && bmpCutShort(device))
         throw RuntimeError(InvalidPicture, path);
+    if (std::optional<QImage> jpeg = decodeJpeg(reader, descriptor, bytes, path))
+        return std::move(*jpeg);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
     if (!reader.read(&image) || image.isNull())
         throw RuntimeError(InvalidPicture, path);
@@ -164,7 +198,7 @@ Picture LoadPicture(const QString& path)
     QFile device;
     if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw RuntimeError(PathFileAccessError, path);
-    QImage image = decode(device, path);
+    QImage image = decode(device, file.descriptor(), path);
     image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
     return Picture(QPixmap::fromImage(std::move(image)));

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The settings store: one small INI file per application. Written by hand
-// rather than through QSettings, whose parser accepts damaged files silently
-// and would rewrite them: here a file either parses completely or reads as
-// all defaults, and values round-trip byte for byte.
+// The settings store: one small INI file per application (its format is in
+// storeformat.cpp), read afresh at every call and replaced atomically.
 #include "settings/settings.h"
 
 #include <optional>
@@ -12,16 +10,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include "errors/runtimeerror.h"
+#include "settings/storeformat.h"
 
 namespace forms {
 
 namespace {
-
-using Section = QList<std::pair<QString, QString>>;
-using Store = QList<std::pair<QString, Section>>;
 
 QString configFolder()
 {
@@ -44,95 +39,6 @@ QString safeRelativeName(const QString& appName)
     return parts.isEmpty() ? QStringLiteral("_") : parts.join(QLatin1Char('/'));
 }
 
-/** Escapes what would change a line's meaning: backslashes, control characters and, in names, INI syntax. */
-QString escaped(const QString& text, bool name)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (u == u'\n')
-            out += QStringLiteral("\\n");
-        else if (u < 0x20 || u == 0x7f || (name && QStringView(u"=[];#").contains(c)))
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<QString> unescaped(QStringView text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i >= text.size())
-            return std::nullopt;
-        if (text[i] == u'\\') {
-            out += u'\\';
-        } else if (text[i] == u'n') {
-            out += u'\n';
-        } else if (text[i] == u'x' && i + 2 < text.size()) {
-            bool ok = false;
-            const ushort code = text.mid(i + 1, 2).toUShort(&ok, 16);
-            if (!ok)
-                return std::nullopt;
-            out += QChar(code);
-            i += 2;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return out;
-}
-
-/** The store's content; nothing when the file is damaged, an empty store when it does not exist. */
-std::optional<Store> parse(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    Store store;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const std::optional<QString> name = unescaped(line.mid(1, line.size() - 2));
-            if (!name)
-                return std::nullopt;
-            store.append({ *name, {} });
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        const std::optional<QString> key = equals > 0 ? unescaped(line.left(equals)) : std::nullopt;
-        const std::optional<QString> value = equals > 0 ? unescaped(line.mid(equals + 1)) : std::nullopt;
-        if (!key || !value || store.isEmpty())
-            return std::nullopt;
-        store.last().second.append({ *key, *value });
-    }
-    return store;
-}
-
-QByteArray serialise(const Store& store)
-{
-    QString text;
-    for (const auto& [section, entries] : store) {
-        text += QLatin1Char('[') + escaped(section, true) + QStringLiteral("]\n");
-        for (const auto& [key, value] : entries)
-            text += escaped(key, true) + QLatin1Char('=') + escaped(value, false) + QLatin1Char('\n');
-        text += QLatin1Char('\n');
-    }
-    return text.toUtf8();
-}
-
 /** The file's content, or nothing when it cannot be read or parsed. */
 std::optional<Store> readStore(const QString& path)
 {
@@ -141,7 +47,7 @@ std::optional<Store> readStore(const QString& path)
         return Store();
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return parse(file.readAll());
+    return parseStore(file.readAll());
 }
 
 QString* findValue(Store& store, const QString& section, const QString& key)
@@ -185,7 +91,7 @@ void writeStore(const QString& path, const Store& store)
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    const QByteArray bytes = serialise(store);
+    const QByteArray bytes = serialiseStore(store);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw RuntimeError(PermissionDenied, path);
 }

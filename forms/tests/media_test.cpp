@@ -462,6 +462,28 @@ TEST(MediaPlayerFiles, ANewNameReplacesThePlayingFile)
     EXPECT_EQ(player.display()->title(), QStringLiteral("song.mid"));
 }
 
+TEST(MediaPlayerFiles, APlayingAiffCanBeSeekedStoppedAndReplaced)
+{
+    // Each of these seeks the AIFF while the engine's reader waits for data.
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    player.setFileName(tree.file(QStringLiteral("long.aiff"), aiff(30000)));
+    ASSERT_TRUE(waitUntil([&] { return player.playback()->position() > 300; }));
+
+    player.playback()->setPosition(10000);
+    EXPECT_TRUE(waitUntil([&] { return player.playback()->position() > 10000; }));
+    player.playback()->stop();
+    EXPECT_EQ(player.playback()->position(), 0);
+    player.playback()->play();
+    ASSERT_TRUE(waitUntil([&] { return player.playback()->position() > 300; }));
+    const QString next = tree.file(QStringLiteral("next.wav"), wav(3000));
+    player.setFileName(next);
+
+    EXPECT_EQ(player.FileName(), next);
+    EXPECT_TRUE(waitUntil([&] { return player.playback()->duration() == 3000 && isPlaying(player); }));
+}
+
 TEST(MediaPlayerFiles, TheSameNameAgainStartsTheFileAfresh)
 {
     TempTree tree;
@@ -713,6 +735,14 @@ TEST(PlayTime, MinutesAndTwoDigitSeconds)
         SCOPED_TRACE(row.milliseconds);
         EXPECT_EQ(formatPlayTime(row.milliseconds), QString::fromLatin1(row.shown));
     }
+}
+
+TEST(PlayTime, ElapsedNeverPassesAKnownTotal)
+{
+    EXPECT_EQ(formatPlayTimes(3000, 9960), QStringLiteral("0:03 / 0:09"));
+    EXPECT_EQ(formatPlayTimes(10000, 9960), QStringLiteral("0:09 / 0:09"));
+    // Before the duration is known, the elapsed time shows as it is.
+    EXPECT_EQ(formatPlayTimes(4200, 0), QStringLiteral("0:04 / 0:00"));
 }
 
 } // namespace

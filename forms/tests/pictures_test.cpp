@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include "errors/runtimeerror.h"
@@ -228,6 +229,48 @@ TEST(LoadPicture, ALargePhotoOpens)
     photo = QImage();
     const Picture picture = LoadPicture(path);
     EXPECT_EQ(picture.size(), QSize(10000, 8000));
+}
+
+/** A JPEG with an EXIF block whose only entry is the orientation (1 to 8). */
+QByteArray orientedJpeg(const QImage& image, quint16 orientation)
+{
+    const QByteArray tiff = QByteArray::fromHex("49492a0008000000"
+                                                "0100"
+                                                "120103000100000000000000"
+                                                "00000000");
+    QByteArray exif = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
+    exif[6 + 8 + 2 + 8] = char(orientation & 0xff);
+    const quint16 length = quint16(exif.size() + 2);
+    const QByteArray app1 = QByteArray::fromHex("ffe1") + char(length >> 8) + char(length & 0xff) + exif;
+    QByteArray jpeg = encoded(image, "jpeg");
+    return jpeg.insert(2, app1); // right after the start-of-image marker
+}
+
+TEST(LoadPicture, AJpegIsTurnedUprightAsItsExifOrientationSaysLikeQtsOwnReader)
+{
+    fixtures::TempTree tree;
+    const QImage picture = quadrants(48, 32);
+    for (quint16 orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString path = tree.file(QStringLiteral("o%1.jpg").arg(orientation), orientedJpeg(picture, orientation));
+        QImageReader reference(path);
+        reference.setAutoTransform(true);
+        const QImage expected = reference.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+        const QImage loaded = LoadPicture(path).pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+
+        ASSERT_EQ(loaded.size(), expected.size());
+        EXPECT_EQ(loaded.size(), orientation >= 5 ? QSize(32, 48) : QSize(48, 32));
+        // Sample each quadrant's middle: both decoders must agree on where each colour went.
+        for (const QPoint at : { QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3) }) {
+            const QPoint pixel(at.x() * loaded.width() / 4, at.y() * loaded.height() / 4);
+            const QRgb ours = loaded.pixel(pixel);
+            const QRgb theirs = expected.pixel(pixel);
+            EXPECT_LE(std::abs(qRed(ours) - qRed(theirs)) + std::abs(qGreen(ours) - qGreen(theirs))
+                    + std::abs(qBlue(ours) - qBlue(theirs)),
+                12);
+        }
+    }
 }
 
 TEST(LoadPicture, APictureOverTheBudgetIsRefusedFromItsHeader)

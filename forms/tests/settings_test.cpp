@@ -78,6 +78,30 @@ TEST_F(Settings, ValuesComeBackExactlyAsWritten)
     }
 }
 
+TEST_F(Settings, AFolderWhoseNameIsNotUtf8ComesBackByteForByte)
+{
+    // The file layer keeps such a name's bytes as lone surrogates, which UTF-8 cannot hold as they are.
+    const QString folder = QStringLiteral("/home/eva/") + QChar(0xdc9a) + QStringLiteral("alat ") + QChar(0xdcff)
+        + QChar(0xd83d) + QChar(0xdca9) + QChar(0xd800);
+    SaveSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Obrazky"), folder);
+    SaveSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Audio"), QStringLiteral("next"));
+
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Obrazky")), folder);
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Audio")), QStringLiteral("next"));
+}
+
+TEST_F(Settings, AwkwardSectionAndKeyNamesKeepTheStoreReadable)
+{
+    const QString names[] = { QString(), QStringLiteral("[x]"), QStringLiteral("a=b"), QStringLiteral(";c"),
+        QStringLiteral("#d"), QStringLiteral("line\nbreak") };
+    for (const QString& name : names)
+        SaveSetting(kApp, name, name, QStringLiteral("value of ") + name);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(GetSetting(kApp, name, name), QStringLiteral("value of ") + name);
+    }
+}
+
 TEST_F(Settings, EmptyStaysDistinctFromMissingAndKeysStayApart)
 {
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Audio"), QStringLiteral("dflt")),

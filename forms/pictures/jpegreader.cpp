@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "pictures/jpegreader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <QByteArray>
+
+#include "errors/runtimeerror.h"
+
+namespace forms {
+
+namespace {
+
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveDecode(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+}
+
+/** Damaged data is decoded as far as it goes, as the generic reader does; the warnings stay quiet. */
+void ignoreMessage(j_common_ptr /*info*/, int /*level*/)
+{
+}
+
+/** The whole file, read without touching the descriptor's offset; empty when it cannot be read. */
+QByteArray fileBytes(int descriptor)
+{
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0 || status.st_size <= 0)
+        return {};
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(descriptor, bytes.data() + done, std::size_t(bytes.size() - done), done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+enum class Outcome { Decoded, LeftToOthers, Failed };
+
+/**
+ * The libjpeg part, apart from any C++ object with a destructor: a failure
+ * jumps back here and must skip nothing that needs cleaning up.
+ */
+Outcome decode(jpeg_decompress_struct& info, const QByteArray& bytes, const QSize& expected, const PixelsFor& pixelsFor,
+    QImage& image)
+{
+    ErrorTrap trap;
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leaveDecode;
+    trap.manager.emit_message = ignoreMessage;
+    jpeg_create_decompress(&info);
+    if (setjmp(trap.jump))
+        return Outcome::Failed;
+    jpeg_mem_src(
+        &info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
+        || QSize(int(info.image_width), int(info.image_height)) != expected)
+        return Outcome::LeftToOthers;
+    // Qt's RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory on this little-endian machine.
+    info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    image = pixelsFor(expected);
+    if (image.isNull())
+        return Outcome::Failed;
+    unsigned char* const pixels = image.bits();
+    const auto stride = std::size_t(image.bytesPerLine());
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = pixels + stride * (info.output_scanline + i);
+        jpeg_read_scanlines(&info, rows, count);
+    }
+    jpeg_finish_decompress(&info);
+    return Outcome::Decoded;
+}
+
+} // namespace
+
+std::optional<QImage> readJpeg(int descriptor, const QSize& expected, const PixelsFor& pixelsFor, const QString& path)
+{
+    const QByteArray bytes = fileBytes(descriptor);
+    if (bytes.isEmpty())
+        throw RuntimeError(InvalidPicture, path);
+    jpeg_decompress_struct info {};
+    QImage image;
+    const Outcome outcome = decode(info, bytes, expected, pixelsFor, image);
+    jpeg_destroy_decompress(&info);
+    if (outcome == Outcome::Failed)
+        throw RuntimeError(InvalidPicture, path);
+    if (outcome == Outcome::LeftToOthers)
+        return std::nullopt;
+    return image;
+}
+
+} // namespace forms

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the libFuzzer targets with clang and runs each for a bounded time,
+# seeded from the repository's own seeds and, where they are present, from
+# the public test corpora beside the project (never copied into it).
+# A crash, leak or failed check leaves its input in build-fuzz/crashes/ and
+# fails the run. Usage: scripts/fuzz.sh [SECONDS_EACH]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build=build-fuzz
+corpora=${ORBALUX_CORPORA:-../shared/corpora}
+
+cmake -S forms/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DORBALUX_FUZZ=ON >/dev/null
+cmake --build "$build"
+rm -rf "$build/seeds"
+forms/fuzz/make-seeds.sh "$build/seeds"
+mkdir -p "$build/crashes"
+
+# run TARGET SEED_FOLDER [CORPUS_SUBFOLDER] [FUZZER_OPTIONS...]
+run() {
+    local target=$1 seeds=$2 public=$3
+    shift 3
+    local inputs=("$build/seeds/$seeds")
+    if [ -n "$public" ] && [ -d "$corpora/$public" ]; then inputs+=("$corpora/$public"); fi
+    mkdir -p "$build/corpus/$target"
+    echo "== $target for ${seconds}s (seeds: ${inputs[*]})"
+    "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/crashes/$target-" "$@" "$build/corpus/$target" "${inputs[@]}" 2>&1 | tail -n 12
+    return "${PIPESTATUS[0]}"
+}
+
+run rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
+run text_fuzz text text
+run pattern_fuzz pattern ""
+run settings_fuzz settings ""
+echo "fuzzing: no findings"
