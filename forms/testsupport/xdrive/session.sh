@@ -4,6 +4,9 @@
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 SESSION_STARTED=$(now_ms)
+# How long to wait for the program to react to the user, in ms: far longer than
+# it takes on a busy machine, as waiting ends once it has reacted.
+SOON=10000
 CURRENT_STEP="start"
 
 # Sets up WORK, a temporary folder removed at the end with everything the

@@ -76,7 +76,7 @@ focus_window() {
 answer_box() {
     focus_window "$1"
     xdotool key Return
-    wait_for_title_gone "$2" 5000
+    wait_for_title_gone "$2" "$SOON"
 }
 
 # The mouse, at a point of the screen.

@@ -38,8 +38,9 @@ banner_shown() {
     grab "$form_x" "$form_y" 163 312 "$WORK/banner.png"
     same_pixels "$WORK/banner.png" "$ARTWORK"
 }
-wait_until 5000 banner_shown ||
+wait_until "$SOON" banner_shown ||
     fail "the banner shows other pixels than its artwork ($(pixel_difference "$WORK/banner.png" "$ARTWORK") differ)"
+# shellcheck disable=SC2153 # ARTIFACTS comes from begin_session
 window_shot "$form" "$ARTIFACTS/instructions.png"
 
 step "Pokračovať =>"

@@ -6,9 +6,9 @@ check_minimise() {
     [ "$WINDOW_MANAGER" != bare ] || return 0
     step "minimise and restore"
     click Min
-    wait_until 5000 iconic "$MAIN_ID" || fail "Min did not minimise the main window"
+    wait_until "$SOON" iconic "$MAIN_ID" || fail "Min did not minimise the main window"
     xdotool windowactivate --sync "$MAIN_ID" 2>/dev/null || true
-    wait_until 5000 not_iconic "$MAIN_ID" || fail "the main window did not come back"
+    wait_until "$SOON" not_iconic "$MAIN_ID" || fail "the main window did not come back"
     expect_skin "the main window came back without its look" Window.bmp "${BARE_WINDOW[@]}"
 }
 
@@ -19,20 +19,20 @@ not_iconic() { ! iconic "$1"; }
 check_hidden_window() {
     step "the hidden window"
     click Kontrolka
-    wait_until 5000 indicator_shows busy || fail "Kontrolka does not look busy after its click"
+    wait_until "$SOON" indicator_shows busy || fail "Kontrolka does not look busy after its click"
     click Rezim
-    wait_until 5000 command1_shown || fail "Rezim did not reveal Command1"
-    wait_until 5000 indicator_shows idle || fail "Kontrolka does not look idle after the reveal"
+    wait_until "$SOON" command1_shown || fail "Rezim did not reveal Command1"
+    wait_until "$SOON" indicator_shows idle || fail "Kontrolka does not look idle after the reveal"
     click Command1
     local title="Toto je tajné okno. Kliknutím ho zatvoríte...             Pelkar" secret
-    secret=$(wait_for_title "$title" 5000) || fail "no secret window"
-    wait_until 5000 secret_shown "$secret" || fail "the secret window does not show its picture"
+    secret=$(wait_for_title "$title" "$SOON") || fail "no secret window"
+    wait_until "$SOON" secret_shown "$secret" || fail "the secret window does not show its picture"
     cp "$WORK/secret.png" "$ARTIFACTS/secret-window.png"
     expect_skin "Command1 did not hide again" Window.bmp "${AT[Command1]}"
     local x y
     read -r x y _ <<<"$(window_geometry "$secret")"
     click_at $((x + 100)) $((y + 100))
-    wait_for_title_gone "$title" 5000 || fail "a click did not close the secret window"
+    wait_for_title_gone "$title" "$SOON" || fail "a click did not close the secret window"
 }
 
 command1_shown() { ! skin_shown Window.bmp "${AT[Command1]}"; }

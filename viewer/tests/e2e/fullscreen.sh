@@ -7,16 +7,16 @@ check_full_screen() {
     choose m1
     picture_shown "$picture" 144 88 || fail "pictures mode does not show the last picture again"
     click B2
-    full=$(wait_for_title "Form1" 5000) || fail "no full-screen window"
+    full=$(wait_for_title "Form1" "$SOON") || fail "no full-screen window"
     [ "$(window_geometry "$full")" = "0 0 $SCREEN_W $SCREEN_H" ] ||
         fail "the full-screen window does not cover the screen: $(window_geometry "$full")"
-    wait_until 5000 full_screen_shows "$picture" || fail "full screen does not show the picture at (0, 0) on black"
+    wait_until "$SOON" full_screen_shows "$picture" || fail "full screen does not show the picture at (0, 0) on black"
     cp "$WORK/screen.png" "$ARTIFACTS/full-screen.png"
 
     step "back from full screen"
     click_at 900 800
-    wait_for_title_gone "Form1" 5000 || fail "a click on the black area did not close full screen"
-    wait_until 5000 picture_shown "$picture" 144 88 || fail "the main window does not show its picture after full screen"
+    wait_for_title_gone "Form1" "$SOON" || fail "a click on the black area did not close full screen"
+    wait_until "$SOON" picture_shown "$picture" 144 88 || fail "the main window does not show its picture after full screen"
 }
 
 # The picture at (0, 0) pixel for pixel, and nothing but black beside and below it.

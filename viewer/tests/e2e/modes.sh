@@ -25,9 +25,9 @@ check_modes() {
         # The item chosen last keeps its highlight until the mouse moves over the menu.
         [ -z "$chosen" ] || highlighted "$chosen" || fail "$chosen is not highlighted at its place in the menu"
         click "$item"
-        wait_until 5000 menu_closed || fail "the mode menu did not close after $item"
+        wait_until "$SOON" menu_closed || fail "the mode menu did not close after $item"
         chosen=$item
-        wait_until 5000 "${panel}_panel_shown" || fail "$item does not show the $panel panel"
+        wait_until "$SOON" "${panel}_panel_shown" || fail "$item does not show the $panel panel"
         cp "$WORK/window.png" "$ARTIFACTS/mode-$item.png"
         expect_entries File1 "$entries"
         expect_new_mode_caption "$item"
@@ -37,7 +37,7 @@ check_modes() {
 
     step "back to no mode"
     choose m5
-    wait_until 5000 start_page_back || fail "the start page did not come back as it was"
+    wait_until "$SOON" start_page_back || fail "the start page did not come back as it was"
     shot Rezim "$WORK/rezim.png"
     same_pixels "$WORK/rezim.png" "$WORK/rezim-none.png" || fail "Rezim does not read as at the start"
     # The filter of the last mode stays.
@@ -45,11 +45,11 @@ check_modes() {
 }
 
 pictures_panel_shown() { skin_shown Hlavne.bmp "${AT[Right]}"; }
-texts_panel_shown() { skin_shown Hlavne.bmp "${RIGHT_FRAME[@]}" && ! skin_shown Hlavne.bmp "${AT[Content]}"; }
+texts_panel_shown() { skin_shown Hlavne.bmp "${RIGHT_FRAME[@]}" && ! skin_in_snap Hlavne.bmp "${AT[Content]}"; }
 multimedia_panel_shown() { texts_panel_shown; }
 # The notice on top, the panel bitmap below it.
 audiocd_panel_shown() {
-    skin_shown Hlavne.bmp "${RIGHT_FRAME[@]}" "144 153 473 288" && ! skin_shown Hlavne.bmp "${AT[Label19]}"
+    skin_shown Hlavne.bmp "${RIGHT_FRAME[@]}" "144 153 473 288" && ! skin_in_snap Hlavne.bmp "${AT[Label19]}"
 }
 
 start_page_back() {
@@ -80,7 +80,7 @@ status_kept() {
 check_full_screen_refused() {
     click B2
     local box
-    box=$(wait_for_title "$1" 5000) || fail "B2 did not show the box \"$1\""
+    box=$(wait_for_title "$1" "$SOON") || fail "B2 did not show the box \"$1\""
     window_shot "$box" "$ARTIFACTS/full-screen-refused.png"
     answer_box "$box" "$1" || fail "the box \"$1\" did not close on Enter"
 }

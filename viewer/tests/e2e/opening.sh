@@ -6,7 +6,7 @@ check_pictures() {
     step "a picture from the disk browser"
     choose m1
     open_first File1
-    wait_until 5000 picture_shown "$WORK/browse/a-obraz.png" 144 88 ||
+    wait_until "$SOON" picture_shown "$WORK/browse/a-obraz.png" 144 88 ||
         fail "the picture from the disk browser is not shown at (144, 88)"
     snap
     cp "$WORK/window.png" "$ARTIFACTS/picture-from-disk-browser.png"
@@ -15,8 +15,8 @@ check_pictures() {
     # The arrow key opens the next entry.
     xdotool key Down
     local box
-    box=$(wait_for_title "Chyba načítania!" 5000) || fail "no wrong-format box"
-    wait_until 3000 icon_shown "$box" yellow || fail "the wrong-format box has no exclamation icon"
+    box=$(wait_for_title "Chyba načítania!" "$SOON") || fail "no wrong-format box"
+    wait_until "$SOON" icon_shown "$box" yellow || fail "the wrong-format box has no exclamation icon"
     cp "$WORK/box.png" "$ARTIFACTS/wrong-format.png"
     answer_box "$box" "Chyba načítania!" || fail "the wrong-format box did not close on Enter"
     picture_shown "$WORK/browse/a-obraz.png" 144 88 || fail "the picture before did not stay"
@@ -25,7 +25,7 @@ check_pictures() {
     show_panel obrazky
     expect_entries FolderList 2
     open_first FolderList
-    wait_until 5000 picture_shown "$PROGRAM_DIR/Pictures/Kvet.png" 144 88 ||
+    wait_until "$SOON" picture_shown "$PROGRAM_DIR/Pictures/Kvet.png" 144 88 ||
         fail "Kvet.png from the pictures list is not shown at (144, 88)"
     show_panel disky
 }
@@ -35,7 +35,7 @@ check_text() {
     choose m2
     expect_entries File1 4
     open_first File1
-    wait_until 5000 text_shown 3 || fail "the text does not show its three lines"
+    wait_until "$SOON" text_shown 3 || fail "the text does not show its three lines"
     snap
     cp "$WORK/window.png" "$ARTIFACTS/text.png"
 }

@@ -12,7 +12,7 @@ check_settings_dialog() {
     step "the settings dialog"
     click B3
     local dialog
-    dialog=$(wait_for_title "$DIALOG_TITLE" 5000) || fail "no settings dialog"
+    dialog=$(wait_for_title "$DIALOG_TITLE" "$SOON") || fail "no settings dialog"
     centred "$dialog" 398 441 || fail "the settings dialog is not 398 x 441 in the middle of the screen: $(window_geometry "$dialog")"
     read -r DIALOG_X DIALOG_Y _ <<<"$(window_geometry "$dialog")"
 
@@ -22,7 +22,7 @@ check_settings_dialog() {
     xdotool type --delay 5 "$WORK/hot"
     window_shot "$dialog" "$ARTIFACTS/settings-dialog.png"
     click_dialog OK
-    wait_for_title_gone "$DIALOG_TITLE" 5000 || fail "OK did not close the dialog"
+    wait_for_title_gone "$DIALOG_TITLE" "$SOON" || fail "OK did not close the dialog"
     grep -qxF "Obrazky=$WORK/hot" "$XDG_CONFIG_HOME/Pelkar/Viewer.ini" || fail "the dialog did not store the folder"
 
     step "the pictures list shows the new folder"
@@ -30,7 +30,7 @@ check_settings_dialog() {
     show_panel obrazky
     expect_entries FolderList 1
     open_first FolderList
-    wait_until 5000 picture_shown "$WORK/hot/b-obraz.png" 144 88 || fail "the picture from the new folder is not shown"
+    wait_until "$SOON" picture_shown "$WORK/hot/b-obraz.png" 144 88 || fail "the picture from the new folder is not shown"
     show_panel disky
 }
 

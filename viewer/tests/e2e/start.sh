@@ -30,6 +30,7 @@ check_start() {
                 fail "\"Loading...\" showed $((loading - VIEWER_STARTED)) ms after the start"
         fi
         [ "$(now_ms)" -lt $((shown + 3000)) ] || fail "no \"Loading...\" 3 s after the splash showed"
+        sleep 0.05
     done
     [ "$(now_ms)" -ge $((VIEWER_STARTED + 2400)) ] ||
         fail "the main window showed $(($(now_ms) - VIEWER_STARTED)) ms after the start"
@@ -38,7 +39,7 @@ check_start() {
     step "the main window"
     find_main_window
     echo "main window shown after $(($(now_ms) - VIEWER_STARTED)) ms"
-    wait_until 3000 no_window_sized 300 300 || fail "the splash is still shown beside the main window"
+    wait_until "$SOON" no_window_sized 300 300 || fail "the splash is still shown beside the main window"
     local title
     for title in "Chyba načítania!" "Chyba skinu!" "Neznáma chyba!"; do
         no_window_titled "$title" || fail "a \"$title\" box at start"
@@ -50,14 +51,15 @@ check_start() {
 check_skin() {
     step "the skin"
     expect_skin "the window bitmap does not show where no control lies" Window.bmp "${BARE_WINDOW[@]}"
+    # The window is drawn at once: the rest is checked on the same screenshot.
     local n
     for n in 1 2 3 4 5 6; do
-        expect_skin "B$n does not show B${n}Up.bmp" "B${n}Up.bmp" "${AT[B$n]}"
+        skin_in_snap "B${n}Up.bmp" "${AT[B$n]}" || fail "B$n does not show B${n}Up.bmp"
     done
-    expect_skin "Min does not show MinUp.bmp" MinUp.bmp "${AT[Min]}"
-    expect_skin "ClsBtn does not show ClsUp.bmp" ClsUp.bmp "${AT[ClsBtn]}"
-    expect_skin "the disk browser does not show Bok.bmp around its lists" Bok.bmp "${BARE_DISK_BROWSER[@]}"
-    wait_until 5000 indicator_shows idle || fail "Kontrolka does not show its idle picture"
+    skin_in_snap MinUp.bmp "${AT[Min]}" || fail "Min does not show MinUp.bmp"
+    skin_in_snap ClsUp.bmp "${AT[ClsBtn]}" || fail "ClsBtn does not show ClsUp.bmp"
+    skin_in_snap Bok.bmp "${BARE_DISK_BROWSER[@]}" || fail "the disk browser does not show Bok.bmp around its lists"
+    wait_until "$SOON" indicator_shows idle || fail "Kontrolka does not show its idle picture"
     cp "$WORK/window.png" "$ARTIFACTS/main-window.png"
 
     step "B1 pressed and released"
@@ -68,7 +70,7 @@ check_skin() {
     release
     expect_skin "B1 released does not show B1Up.bmp" B1Up.bmp "${AT[B1]}"
     # That was a click: the mode menu is open now.
-    wait_until 5000 menu_open || fail "a click on B1 did not open the mode menu"
+    wait_until "$SOON" menu_open || fail "a click on B1 did not open the mode menu"
 }
 
 # True when the splash at $1 $2 shows something else than its artwork in the "Loading..." box.

@@ -90,11 +90,11 @@ skin_in_snap() {
     done
 }
 
-# Waits up to 5 s for skin_shown; fails with the message $1 otherwise.
+# Waits for skin_shown; fails with the message $1 otherwise.
 expect_skin() {
     local message=$1
     shift
-    wait_until 5000 skin_shown "$@" || fail "$message"
+    wait_until "$SOON" skin_shown "$@" || fail "$message"
 }
 
 # True when the window shows the picture file $1 at the window's point $2 $3, pixel for pixel.
@@ -110,20 +110,20 @@ menu_closed() { skin_shown Window.bmp "8 72 97 8"; }
 
 open_menu() {
     menu_open || click B1
-    wait_until 5000 menu_open || fail "B1 did not open the mode menu"
+    wait_until "$SOON" menu_open || fail "B1 did not open the mode menu"
 }
 
 # Chooses an item of the mode menu ("m1" to "m5") as a user does: B1, then the item.
 choose() {
     open_menu
     click "$1"
-    wait_until 5000 menu_closed || fail "the mode menu did not close after $1"
+    wait_until "$SOON" menu_closed || fail "the mode menu did not close after $1"
 }
 
 # True when the menu item $1 shows the highlight: its top and bottom pixel rows in one
 # colour that the menu bitmap does not have there. Its sides are checked by menu_open.
 highlighted() {
-    local x y w h row colours
+    local x y w h row colours top bottom
     read -r x y w h <<<"${AT[$1]}"
     snap
     for row in $y $((y + h - 1)); do
@@ -143,7 +143,7 @@ list_entries() {
 }
 list_holds() { [ "$(list_entries "$1")" = "$2" ]; }
 expect_entries() {
-    wait_until 5000 list_holds "$1" "$2" || fail "$1 shows $(list_entries "$1") entries, not $2"
+    wait_until "$SOON" list_holds "$1" "$2" || fail "$1 shows $(list_entries "$1") entries, not $2"
 }
 
 # Clicks the first entry of a list.
@@ -156,15 +156,16 @@ open_first() {
 disk_browser_shown() { skin_shown Bok.bmp "${BARE_DISK_BROWSER[@]}"; }
 # A folder list's panel: the panel bitmap around the list, the list over the disk browser's gaps.
 folder_panel_shown() {
-    skin_shown Bok.bmp "${BARE_DISK_BROWSER[@]:0:4}" && ! skin_in_snap Bok.bmp "16 141 105 3" && ! skin_in_snap Bok.bmp "16 300 105 4"
+    skin_shown Bok.bmp "${BARE_DISK_BROWSER[@]:0:4}" &&
+        ! skin_in_snap Bok.bmp "${BARE_DISK_BROWSER[4]}" && ! skin_in_snap Bok.bmp "${BARE_DISK_BROWSER[5]}"
 }
 
 # Shows a browse panel through its hot spot ("disky", "obrazky", "zvuky", "videoklipy").
 show_panel() {
     click "$1"
     if [ "$1" = disky ]; then
-        wait_until 5000 disk_browser_shown || fail "the hot spot \"$1\" did not show the disk browser"
+        wait_until "$SOON" disk_browser_shown || fail "the hot spot \"$1\" did not show the disk browser"
     else
-        wait_until 5000 folder_panel_shown || fail "the hot spot \"$1\" did not show a folder list"
+        wait_until "$SOON" folder_panel_shown || fail "the hot spot \"$1\" did not show a folder list"
     fi
 }
