@@ -84,7 +84,18 @@ expect_program_end() {
 stop_everything() {
     local pid
     for pid in ${PROGRAM_PID:-} ${WM_PID:-} ${XVFB_PID:-}; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
+        end_process "$pid"
     done
+}
+
+# Asks a process to end; after 5 s it is made to.
+end_process() {
+    kill "$1" 2>/dev/null || return 0
+    local tries
+    for tries in $(seq 1 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The window's own commands: minimise, the hidden window, exit and close.
+# The window's own commands: minimise, about, the hidden window, exit and close.
 
 # A window manager takes the main window to its taskbar and gives it back.
 check_minimise() {
@@ -53,7 +53,7 @@ check_exit() {
 check_about() {
     step "about"
     click B5
-    wait_until 10000 about_page_shown || fail "the about page does not show in the web panel"
+    wait_until "$SOON" about_page_shown || fail "the about page does not show in the web panel"
     cp "$WORK/right.png" "$ARTIFACTS/about.png"
     shot Rezim "$WORK/rezim.png"
     same_pixels "$WORK/rezim.png" "$WORK/rezim-none.png" || fail "about did not end the mode"
