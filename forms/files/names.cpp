@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "files/names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -105,6 +106,9 @@ void appendUtf8(QByteArray& out, char32_t codePoint)
 
 QString decodeName(const QByteArray& bytes)
 {
+    // Most names are plain ASCII: one widening copy instead of work per character.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString name;
     name.reserve(bytes.size());
     for (qsizetype index = 0; index < bytes.size();) {

@@ -167,7 +167,7 @@ QStringList listFolder(const QString& folder, EntryKind kind)
             return names;
         }
         if (!isDotEntry(entry->d_name) && entryType(dir.get(), entry) == wanted)
-            names.append(decodeName(QByteArray(entry->d_name)));
+            names.append(decodeName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
     }
 }
 

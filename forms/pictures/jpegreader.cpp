@@ -57,10 +57,9 @@ enum class Outcome { Decoded, LeftToOthers, Failed };
  * The libjpeg part, apart from any C++ object with a destructor: a failure
  * jumps back here and must skip nothing that needs cleaning up.
  */
-Outcome decode(jpeg_decompress_struct& info, const QByteArray& bytes, const QSize& expected, const PixelsFor& pixelsFor,
-    QImage& image)
+Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, const QByteArray& bytes, const QSize& expected,
+    const PixelsFor& pixelsFor, QImage& image)
 {
-    ErrorTrap trap;
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leaveDecode;
     trap.manager.emit_message = ignoreMessage;
@@ -99,9 +98,11 @@ std::optional<QImage> readJpeg(int descriptor, const QSize& expected, const Pixe
     const QByteArray bytes = fileBytes(descriptor);
     if (bytes.isEmpty())
         throw RuntimeError(InvalidPicture, path);
+    // The trap lives as long as the decompressor, which keeps a pointer to it until destroyed.
     jpeg_decompress_struct info {};
+    ErrorTrap trap {};
     QImage image;
-    const Outcome outcome = decode(info, bytes, expected, pixelsFor, image);
+    const Outcome outcome = decode(info, trap, bytes, expected, pixelsFor, image);
     jpeg_destroy_decompress(&info);
     if (outcome == Outcome::Failed)
         throw RuntimeError(InvalidPicture, path);

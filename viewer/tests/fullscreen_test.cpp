@@ -44,9 +44,12 @@ protected:
     frmHlavne* window = nullptr;
 };
 
+// A handler of the window as a plain function, for the tables below.
+#define HANDLER(name) [](frmHlavne& w) { w.name(); }
+
 struct ModeRow {
     const char* name;
-    void (frmHlavne::*mode)();
+    void (*mode)(frmHlavne&);
     bool fullScreenWindow;
     const char* prompt; ///< nullptr: no message
     int buttons;
@@ -55,12 +58,12 @@ struct ModeRow {
 };
 
 const ModeRow kModeRows[] = {
-    { "no mode", &frmHlavne::m5_Click, false, nullptr, 0, nullptr, false },
-    { "pictures", &frmHlavne::m1_Click, true, nullptr, 0, nullptr, false },
-    { "texts", &frmHlavne::m2_Click, false, "Prepáčte, ale text nejde zobraziť na celej obrazovke", 64,
-        "Celá obrazovka", false },
-    { "audio CD", &frmHlavne::m3_Click, false, "Neznáma chyba", 48, "Neznáma chyba!", false },
-    { "multimedia", &frmHlavne::m4_Click, false, nullptr, 0, nullptr, true },
+    { "no mode", HANDLER(m5_Click), false, nullptr, 0, nullptr, false },
+    { "pictures", HANDLER(m1_Click), true, nullptr, 0, nullptr, false },
+    { "texts", HANDLER(m2_Click), false, "Prepáčte, ale text nejde zobraziť na celej obrazovke", 64, "Celá obrazovka",
+        false },
+    { "audio CD", HANDLER(m3_Click), false, "Neznáma chyba", 48, "Neznáma chyba!", false },
+    { "multimedia", HANDLER(m4_Click), false, nullptr, 0, nullptr, true },
 };
 
 TEST_F(FullScreen, EachModeDoesItsOwnThing)
@@ -70,7 +73,7 @@ TEST_F(FullScreen, EachModeDoesItsOwnThing)
         app.fullScreen.Unload();
         boxes.calls.clear();
         const bool stripBefore = window->FullScreenInfo.Visible();
-        (window->*row.mode)();
+        row.mode(*window);
         window->B2_Click();
         EXPECT_EQ(app.fullScreen.isLoaded(), row.fullScreenWindow);
         if (row.prompt) {

@@ -85,9 +85,9 @@ protected:
     }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    void chooseMode(void (frmHlavne::*item)())
+    void chooseMode(void (*item)(frmHlavne&))
     {
-        (window->*item)();
+        item(*window);
         window->File1.setPattern(QStringLiteral("*.*")); // every mode gets an entry to click
     }
 
@@ -101,41 +101,40 @@ protected:
 
 enum class Outcome { Nothing, Picture, Text, Media, AudioCDMessage };
 
+// A handler of the window as a plain function, for the tables below.
+#define HANDLER(name) [](frmHlavne& w) { w.name(); }
+
 struct ListModeRow {
     const char* name;
     forms::FileListBox* (*list)(frmHlavne&);
-    void (frmHlavne::*click)();
-    void (frmHlavne::*mode)();
+    void (*click)(frmHlavne&);
+    void (*mode)(frmHlavne&);
     Outcome outcome;
 };
 
 #define LIST(member) [](frmHlavne& w) { return &w.member; }
 
 const ListModeRow kListModeRows[] = {
-    { "File1, no mode", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m5_Click, Outcome::Nothing },
-    { "File1, pictures", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m1_Click, Outcome::Picture },
-    { "File1, texts", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m2_Click, Outcome::Text },
-    { "File1, audio CD", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m3_Click, Outcome::AudioCDMessage },
-    { "File1, multimedia", LIST(File1), &frmHlavne::File1_Click, &frmHlavne::m4_Click, Outcome::Media },
-    { "pictures list, no mode", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m5_Click,
+    { "File1, no mode", LIST(File1), HANDLER(File1_Click), HANDLER(m5_Click), Outcome::Nothing },
+    { "File1, pictures", LIST(File1), HANDLER(File1_Click), HANDLER(m1_Click), Outcome::Picture },
+    { "File1, texts", LIST(File1), HANDLER(File1_Click), HANDLER(m2_Click), Outcome::Text },
+    { "File1, audio CD", LIST(File1), HANDLER(File1_Click), HANDLER(m3_Click), Outcome::AudioCDMessage },
+    { "File1, multimedia", LIST(File1), HANDLER(File1_Click), HANDLER(m4_Click), Outcome::Media },
+    { "pictures list, no mode", LIST(ObrazkyFiles), HANDLER(ObrazkyFiles_Click), HANDLER(m5_Click), Outcome::Nothing },
+    { "pictures list, pictures", LIST(ObrazkyFiles), HANDLER(ObrazkyFiles_Click), HANDLER(m1_Click), Outcome::Picture },
+    { "pictures list, texts", LIST(ObrazkyFiles), HANDLER(ObrazkyFiles_Click), HANDLER(m2_Click), Outcome::Nothing },
+    { "pictures list, audio CD", LIST(ObrazkyFiles), HANDLER(ObrazkyFiles_Click), HANDLER(m3_Click), Outcome::Nothing },
+    { "pictures list, multimedia", LIST(ObrazkyFiles), HANDLER(ObrazkyFiles_Click), HANDLER(m4_Click),
         Outcome::Nothing },
-    { "pictures list, pictures", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m1_Click,
-        Outcome::Picture },
-    { "pictures list, texts", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m2_Click,
+    { "sounds list, pictures", LIST(ZvukyFiles), HANDLER(ZvukyFiles_Click), HANDLER(m1_Click), Outcome::Nothing },
+    { "sounds list, texts", LIST(ZvukyFiles), HANDLER(ZvukyFiles_Click), HANDLER(m2_Click), Outcome::Nothing },
+    { "sounds list, audio CD", LIST(ZvukyFiles), HANDLER(ZvukyFiles_Click), HANDLER(m3_Click), Outcome::Nothing },
+    { "sounds list, multimedia", LIST(ZvukyFiles), HANDLER(ZvukyFiles_Click), HANDLER(m4_Click), Outcome::Media },
+    { "video list, no mode", LIST(VideoklipyFiles), HANDLER(VideoklipyFiles_Click), HANDLER(m5_Click),
         Outcome::Nothing },
-    { "pictures list, audio CD", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m3_Click,
+    { "video list, pictures", LIST(VideoklipyFiles), HANDLER(VideoklipyFiles_Click), HANDLER(m1_Click),
         Outcome::Nothing },
-    { "pictures list, multimedia", LIST(ObrazkyFiles), &frmHlavne::ObrazkyFiles_Click, &frmHlavne::m4_Click,
-        Outcome::Nothing },
-    { "sounds list, pictures", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m1_Click, Outcome::Nothing },
-    { "sounds list, texts", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m2_Click, Outcome::Nothing },
-    { "sounds list, audio CD", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m3_Click, Outcome::Nothing },
-    { "sounds list, multimedia", LIST(ZvukyFiles), &frmHlavne::ZvukyFiles_Click, &frmHlavne::m4_Click, Outcome::Media },
-    { "video list, no mode", LIST(VideoklipyFiles), &frmHlavne::VideoklipyFiles_Click, &frmHlavne::m5_Click,
-        Outcome::Nothing },
-    { "video list, pictures", LIST(VideoklipyFiles), &frmHlavne::VideoklipyFiles_Click, &frmHlavne::m1_Click,
-        Outcome::Nothing },
-    { "video list, multimedia", LIST(VideoklipyFiles), &frmHlavne::VideoklipyFiles_Click, &frmHlavne::m4_Click,
+    { "video list, multimedia", LIST(VideoklipyFiles), HANDLER(VideoklipyFiles_Click), HANDLER(m4_Click),
         Outcome::Media },
 };
 
@@ -155,7 +154,7 @@ TEST_F(Opening, EachListOpensOnlyInItsFittingMode)
         ASSERT_FALSE(list.FileName().isEmpty());
         const QString expectedPath = list.Path() + QLatin1Char('/') + list.FileName();
 
-        (window->*row.click)();
+        row.click(*window);
 
         const bool opened
             = row.outcome == Outcome::Picture || row.outcome == Outcome::Text || row.outcome == Outcome::Media;
@@ -178,7 +177,7 @@ TEST_F(Opening, EachListOpensOnlyInItsFittingMode)
 
 TEST_F(Opening, APictureShowsAtItsNaturalSizeFromTheTopLeftOfThePanel)
 {
-    chooseMode(&frmHlavne::m1_Click);
+    chooseMode(HANDLER(m1_Click));
     window->File1.setListIndex(0);
     const QRect rect = window->File1.visualRect(window->File1.model()->index(0, 0));
     QTest::mouseClick(window->File1.viewport(), Qt::LeftButton, {}, rect.center());
@@ -205,7 +204,7 @@ const FailureRow kFailures[] = {
 
 TEST_F(Opening, AFailedLoadIsReportedKeepsThePictureAndLeavesTheFolderLabel)
 {
-    chooseMode(&frmHlavne::m1_Click);
+    chooseMode(HANDLER(m1_Click));
     window->File1.setListIndex(0);
     window->File1_Click();
     const QImage before = window->Obrazok.Picture().pixmap().toImage();
