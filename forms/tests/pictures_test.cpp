@@ -175,6 +175,24 @@ const ErrorRow kErrors[] = {
             return t.file(QStringLiteral("truncated.jpg"), encoded(quadrants(64, 64), "jpeg").left(200));
         },
         481 },
+    { "BMP cut in its pixel rows",
+        [](fixtures::TempTree& t) {
+            const QByteArray bmp = encoded(quadrants(64, 64), "bmp");
+            return t.file(QStringLiteral("cut-in-rows.bmp"), bmp.left(bmp.size() / 2));
+        },
+        481 },
+    { "PNG cut in its pixel data",
+        [](fixtures::TempTree& t) {
+            const QByteArray png = encoded(quadrants(64, 64), "png");
+            return t.file(QStringLiteral("cut-in-data.png"), png.left(png.size() * 3 / 4));
+        },
+        481 },
+    { "JPEG cut in its scan",
+        [](fixtures::TempTree& t) {
+            const QByteArray jpeg = encoded(quadrants(64, 64), "jpeg");
+            return t.file(QStringLiteral("cut-in-scan.jpg"), jpeg.left(jpeg.size() * 3 / 4));
+        },
+        481 },
     { "BMP header declaring 100000 x 100000, beyond what the reader accepts",
         [](fixtures::TempTree& t) { return t.file(QStringLiteral("huge-header.bmp"), bmpHeader(100000, 100000)); },
         481 },

@@ -178,7 +178,7 @@ void frmHlavne::designMenu()
         { &m1, "     Obrázky" },
         { &m2, "     Texty" },
         { &m3, "     Audio CD" },
-        { &m4, "     Multimédiá" },
+        { &m4, "     Multimédia" },
         { &m5, "<= Zavrieť menu" },
     };
     // The last item sits at 108 2/3 pixels, rounded to 109.

@@ -70,7 +70,7 @@ const DesignRow kDesign[] = {
     { "Obrazok", CONTROL(Obrazok), CONTROL(RezimObrazkov), { 8, 8, 177, 113 }, true, Text::None, "" },
 
     { "m5", CONTROL(m5), CONTROL(Menu), { 8, 109, 81, 17 }, true, Text::Caption, "<= Zavrieť menu" },
-    { "m4", CONTROL(m4), CONTROL(Menu), { 8, 80, 81, 17 }, true, Text::Caption, "     Multimédiá" },
+    { "m4", CONTROL(m4), CONTROL(Menu), { 8, 80, 81, 17 }, true, Text::Caption, "     Multimédia" },
     { "m3", CONTROL(m3), CONTROL(Menu), { 8, 56, 81, 17 }, true, Text::Caption, "     Audio CD" },
     { "m2", CONTROL(m2), CONTROL(Menu), { 8, 32, 81, 17 }, true, Text::Caption, "     Texty" },
     { "m1", CONTROL(m1), CONTROL(Menu), { 8, 8, 81, 17 }, true, Text::Caption, "     Obrázky" },
