@@ -88,9 +88,11 @@ void RichTextBox::clear()
 
 void RichTextBox::setText(const QString& text)
 {
-    m_plain->setRows(TextRows(text));
-    m_rich->clear();
-    m_layout->setCurrentWidget(m_plain);
+    // A few lines set by the program, laid out in the control's own font and wrapped to its width;
+    // the plain view is for large files in a fixed-pitch font.
+    m_rich->setPlainText(text);
+    m_plain->setRows(TextRows());
+    m_layout->setCurrentWidget(m_rich);
     m_fileName.clear();
 }
 

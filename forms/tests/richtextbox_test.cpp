@@ -282,3 +282,31 @@ TEST(PlainTextView, SelectsWithTheMouseAndCopies)
 }
 
 } // namespace
+
+TEST(RichTextBoxText, ALineSetByTheProgramShowsWhole)
+{
+    // A narrow control in a font that is not of fixed pitch, as the settings dialog has one.
+    RichTextBox box { nullptr };
+    box.setFont(mapFont(QStringLiteral("MS Sans Serif"), 8.25));
+    box.resize(185, 177);
+    const QString line = QStringLiteral("Informácie o vybranom skine");
+    box.setText(line);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+
+    EXPECT_EQ(box.Text(), line);
+    const QImage shown = box.grab().toImage();
+    // The last word must be drawn: text pixels right of where the first three words end.
+    const int wordsEnd = QFontMetrics(box.font()).horizontalAdvance(QStringLiteral("Informácie o vybranom")) + 4;
+    bool lastWordDrawn = false;
+    for (int y = 0; y < shown.height() && !lastWordDrawn; ++y) {
+        for (int x = wordsEnd; x < shown.width() - 20 && !lastWordDrawn; ++x)
+            lastWordDrawn = qGray(shown.pixel(x, y)) < 100;
+    }
+    bool wrapped = false;
+    for (int y = 2 * QFontMetrics(box.font()).lineSpacing(); y < shown.height() / 2 && !wrapped; ++y) {
+        for (int x = 2; x < 60 && !wrapped; ++x)
+            wrapped = qGray(shown.pixel(x, y)) < 100;
+    }
+    EXPECT_TRUE(lastWordDrawn || wrapped);
+}

@@ -159,7 +159,9 @@ void PlainTextView::paintRow(QPainter& painter, qsizetype row, int top) const
     qsizetype firstColumn = std::min(static_cast<qsizetype>(scrolled / width), shown.size());
     if (firstColumn > 0 && shown.at(firstColumn).isLowSurrogate())
         --firstColumn;
-    const qsizetype columns = static_cast<qsizetype>(viewport()->width() / width) + 2;
+    // Enough characters to fill the row even where a font is not of fixed pitch and most are narrower than "M".
+    const qreal narrowest = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u'i'));
+    const qsizetype columns = static_cast<qsizetype>(viewport()->width() / narrowest) + 2;
     const QString part = shown.mid(firstColumn, columns);
     const QPointF origin(kMargin + static_cast<qreal>(firstColumn) * width - scrolled, top + fontMetrics().ascent());
 
