@@ -20,6 +20,8 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang ffmpeg libjpeg62-turbo-dev libpng-dev libjpeg-turbo-progs
+    # independent writers and readers of picture formats for the picture readers' tests
+    netpbm icoutils
     # real-window tests
     xvfb xauth xdotool x11-utils imagemagick openbox
     # desktop menu installer used by the install finisher

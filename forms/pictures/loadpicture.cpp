@@ -13,6 +13,7 @@
 
 #include "errors/runtimeerror.h"
 #include "files/posixfiles.h"
+#include "pictures/readers/ownformats.h"
 
 namespace forms {
 
@@ -89,6 +90,9 @@ void allowBudget(QImageReader& reader)
 
 QImage decode(QFile& device, const QString& path)
 {
+    // Formats Qt lacks (and TGA in full) go to our own readers, by content.
+    if (std::optional<QImage> own = readers::decodeOwnFormat(device, pictureBudget(), path))
+        return std::move(*own);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);
