@@ -20,6 +20,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang ffmpeg libjpeg62-turbo-dev libpng-dev libjpeg-turbo-progs
+    libmagickcore-6.q16-dev
     # independent writers and readers of picture formats for the picture readers' tests
     netpbm icoutils
     # real-window tests

@@ -152,6 +152,11 @@ Result readPcx(QByteArrayView data, qint64 budget)
             palette[i] = qRgb(h.palette16[3 * i], h.palette16[3 * i + 1], h.palette16[3 * i + 2]);
     }
 
+    // The data cannot be fewer bytes than this (runs are at most 63 long): a short file fails before allocating.
+    const qint64 leastBytes = h.encoding == 1 ? (total + 62) / 63 * 2 : total;
+    if (data.size() - kHeaderBytes < leastBytes)
+        return { Outcome::Malformed, {} };
+
     QImage image(int(h.width), int(h.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return { Outcome::TooLarge, {} };

@@ -437,23 +437,22 @@ Result readPsd(QByteArrayView data, qint64 budget)
         return { Outcome::TooLarge, {} };
     const uint32_t used = colours + (alpha ? 1 : 0);
     QByteArray rowBuffer(qsizetype(rowBytes * used), Qt::Uninitialized);
-    uchar* channelRows[5] = {};
-    for (uint32_t c = 0; c < used; ++c)
-        channelRows[c] = reinterpret_cast<uchar*>(rowBuffer.data()) + c * rowBytes;
+    const uchar* ch[5] = {};
 
     const int width = int(h.width);
     for (int y = 0; y < int(h.height); ++y) {
         for (uint32_t c = 0; c < used; ++c) {
             const qint64 index = qint64(c) * h.height + y;
             if (compression == 1) {
-                if (!unpackBits(bytes + rowStart[index], rowLength[index], channelRows[c], rowBytes))
+                auto* row = reinterpret_cast<uchar*>(rowBuffer.data()) + c * rowBytes;
+                if (!unpackBits(bytes + rowStart[index], rowLength[index], row, rowBytes))
                     return { Outcome::Malformed, {} };
+                ch[c] = row;
             } else {
-                std::memcpy(channelRows[c], bytes + rawStart + index * rowBytes, size_t(rowBytes));
+                ch[c] = bytes + rawStart + index * rowBytes; // raw rows are read where they lie
             }
         }
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const uchar* const* ch = channelRows;
         const uint32_t d = h.depth;
         switch (h.mode) {
         case Bitmap:
@@ -465,6 +464,11 @@ Result readPsd(QByteArrayView data, qint64 budget)
                 out[x] = palette[ch[0][x]];
             break;
         case Rgb:
+            if (d == 8 && !alpha) { // the common case, without a conversion per sample
+                for (int x = 0; x < width; ++x)
+                    out[x] = 0xff000000u | (uint32_t(ch[0][x]) << 16) | (uint32_t(ch[1][x]) << 8) | ch[2][x];
+                break;
+            }
             for (int x = 0; x < width; ++x)
                 out[x] = qRgba(int(to8(ch[0], d, x)), int(to8(ch[1], d, x)), int(to8(ch[2], d, x)),
                     alpha ? int(to8(ch[3], d, x)) : 255);

@@ -181,6 +181,13 @@ Result readTga(QByteArrayView data, qint64 budget)
         }
     }
 
+    // The pixels cannot be fewer bytes than this: a short file fails before the picture is allocated.
+    const qint64 pixelCount = qint64(h.width) * h.height;
+    const qint64 leastPixelBytes
+        = h.runLength() ? (pixelCount + 127) / 128 * (1 + h.pixelBytes()) : pixelCount * h.pixelBytes();
+    if (!cursor.has(leastPixelBytes))
+        return { Outcome::Malformed, {} };
+
     const QImage::Format format = !useAlpha ? QImage::Format_RGB32
         : premultiplied                     ? QImage::Format_ARGB32_Premultiplied
                                             : QImage::Format_ARGB32;
