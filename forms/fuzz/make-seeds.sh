@@ -84,6 +84,38 @@ body += b'\0' * (-len(body) % 16)
 open(sys.argv[2], 'wb').write(body)
 PY
 
+# Macintosh and Photo CD pictures: MacPaint by pbmtomacp (also behind a
+# MacBinary header), PICT by ppmtopict and ImageMagick (pixel maps, direct
+# pixels, QuickTime JPEG), Photo CD by ImageMagick, QuickTime images laid
+# out around ImageMagick's JPEG and PNG as QuickTime's description gives them.
+mkdir -p "$out/macpaint" "$out/pict" "$out/pcd" "$out/qtif"
+convert "$work/g.pgm" -threshold 50% "pbm:$work/m.pbm"
+pbmtomacp <"$work/m.pbm" >"$out/macpaint/plain.mac"
+{ printf '\000\005obraz'; head -c 58 /dev/zero; printf 'PNTGMPNT'; head -c 55 /dev/zero; cat "$out/macpaint/plain.mac"; } \
+    >"$out/macpaint/macbinary.mac"
+ppmtopict <"$work/few.ppm" >"$out/pict/packbits.pict"
+convert "$work/p.ppm" -type TrueColor "pict:$out/pict/direct.pict"
+convert "$work/few.ppm" -type Palette "pict:$out/pict/palette.pict"
+convert "$work/p.ppm" -compress JPEG "pict:$out/pict/jpeg.pict"
+convert "$work/p.ppm" "pcd:$out/pcd/base.pcd"
+convert "$work/p.ppm" "jpeg:$work/q.jpg"
+convert "$work/p.ppm" "png:$work/q.png"
+python3 - "$work/q.jpg" "$work/q.png" "$out/qtif" <<'PY'
+import struct, sys
+def atom(kind, body):
+    return struct.pack('>I', len(body) + 8) + kind + body
+def description(codec, data):
+    return (struct.pack('>I', 86) + codec + bytes(8) + bytes(4) + b'appl' + struct.pack('>II', 0, 512)
+            + struct.pack('>HHII', 13, 7, 72 << 16, 72 << 16) + struct.pack('>IH', len(data), 1) + bytes(32)
+            + struct.pack('>Hh', 24, -1))
+for path, codec, name in ((sys.argv[1], b'jpeg', 'jpeg.qtif'), (sys.argv[2], b'png ', 'png.qtif')):
+    data = open(path, 'rb').read()
+    open(sys.argv[3] + '/' + name, 'wb').write(atom(b'idsc', description(codec, data)) + atom(b'idat', data))
+raw = bytes(range(256)) * 2
+raw = raw[:(13 * 3 + 1) * 7]
+open(sys.argv[3] + '/raw.qtif', 'wb').write(atom(b'idsc', description(b'raw ', raw)) + atom(b'idat', raw))
+PY
+
 corpora=${ORBALUX_CORPORA:-$(dirname "$0")/../../../shared/corpora}
 if [ -d "$corpora" ]; then
     find "$corpora/kimageformats/tga" "$corpora/pillow/tga" "$corpora/image-rs/images/tga" -name '*.tga' \

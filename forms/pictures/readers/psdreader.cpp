@@ -10,6 +10,7 @@
 #include <QTransform>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/readers/packbits.h"
 #include "pictures/readers/readers.h"
 
 namespace forms::readers {
@@ -177,33 +178,6 @@ Resources readResources(QByteArrayView section)
             resources.orientation = exifOrientation(block);
     }
     return resources;
-}
-
-/** PackBits into exactly `out.size()` bytes; false when the input runs out or overruns the row. */
-bool unpackBits(const uchar* in, qint64 inBytes, uchar* out, qint64 outBytes)
-{
-    qint64 i = 0;
-    qint64 o = 0;
-    while (o < outBytes) {
-        if (i >= inBytes)
-            return false;
-        const int n = int(int8_t(in[i++]));
-        if (n >= 0) {
-            const qint64 count = n + 1;
-            if (i + count > inBytes || o + count > outBytes)
-                return false;
-            std::memcpy(out + o, in + i, size_t(count));
-            i += count;
-            o += count;
-        } else if (n != -128) {
-            const qint64 count = 1 - n;
-            if (i >= inBytes || o + count > outBytes)
-                return false;
-            std::memset(out + o, in[i++], size_t(count));
-            o += count;
-        }
-    }
-    return true;
 }
 
 inline uint32_t to8(const uchar* row, uint32_t depth, int x)

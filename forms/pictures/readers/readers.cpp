@@ -3,16 +3,18 @@
 
 namespace forms::readers {
 
-// The formats with a signature of their own come first; TGA, which has
-// none, last, so that its header checks never take another format's file.
+// The formats with a signature of their own come first; TGA and MacPaint,
+// which have none, last, so that their header checks never take another
+// format's file (a PICT's 512-byte header is all zeros, as MacPaint's starts).
 bool claimedByContent(QByteArrayView head, qint64 fileSize)
 {
-    return isPsd(head) || isAni(head) || isIcl(head) || isPcx(head) || isTga(head, fileSize);
+    return isPsd(head) || isAni(head) || isIcl(head) || isPcd(head) || isQtif(head) || isPict(head) || isPcx(head)
+        || isTga(head, fileSize) || isMacPaint(head, fileSize);
 }
 
 Result readByContent(QByteArrayView data, qint64 budget)
 {
-    for (auto* reader : { readPsd, readAni, readIcl, readPcx, readTga }) {
+    for (auto* reader : { readPsd, readAni, readIcl, readPcd, readQtif, readPict, readPcx, readTga, readMacPaint }) {
         Result result = reader(data, budget);
         if (result.outcome != Outcome::NotThisFormat)
             return result;

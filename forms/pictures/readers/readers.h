@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Readers of our own for the picture formats Qt lacks (TGA in all its kinds,
-// PCX, PSD, ANI, ICL). Each decides by content, checks the declared size
+// PCX, PSD, ANI, ICL, PICT, QuickTime image, Photo CD, MacPaint). Each decides by content, checks the declared size
 // against the budget before it allocates and reports malformed input instead
 // of reading past it. They know nothing of files or errors, so that the
 // fuzz targets build them alone.
@@ -30,12 +30,16 @@ constexpr qint64 decodedBytes(qint64 width, qint64 height)
     return width * height * 4;
 }
 
-/** The signature check alone, on the first bytes of a file (at least 128 when the file has them). */
+/** The signature check alone, on the first kHeadBytes bytes of a file (fewer when the file is shorter). */
 bool isTga(QByteArrayView head, qint64 fileSize);
 bool isPcx(QByteArrayView head);
 bool isPsd(QByteArrayView head);
 bool isAni(QByteArrayView head);
 bool isIcl(QByteArrayView head);
+bool isPict(QByteArrayView head);
+bool isQtif(QByteArrayView head);
+bool isPcd(QByteArrayView head);
+bool isMacPaint(QByteArrayView head, qint64 fileSize);
 
 /** Each reader decodes a whole file held in memory; NotThisFormat when its signature does not match. */
 Result readTga(QByteArrayView data, qint64 budget);
@@ -43,9 +47,14 @@ Result readPcx(QByteArrayView data, qint64 budget);
 Result readPsd(QByteArrayView data, qint64 budget);
 Result readAni(QByteArrayView data, qint64 budget);
 Result readIcl(QByteArrayView data, qint64 budget);
+Result readPict(QByteArrayView data, qint64 budget);
+Result readQtif(QByteArrayView data, qint64 budget);
+Result readPcd(QByteArrayView data, qint64 budget);
+/** MacPaint has no signature: NotThisFormat unless the whole picture unpacks. */
+Result readMacPaint(QByteArrayView data, qint64 budget);
 
-/** How many bytes of a file's beginning claimedByContent() looks at. */
-constexpr qsizetype kHeadBytes = 128;
+/** How many bytes of a file's beginning claimedByContent() looks at (Photo CD's signature lies at 2048). */
+constexpr qsizetype kHeadBytes = 2064;
 
 /** Whether one of the readers above takes a file of this beginning and size. */
 bool claimedByContent(QByteArrayView head, qint64 fileSize);
