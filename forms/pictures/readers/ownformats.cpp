@@ -1,60 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/readers/ownformats.h"
 
-#include <sys/mman.h>
-
 #include "errors/runtimeerror.h"
 #include "pictures/readers/readers.h"
 
 namespace forms::readers {
-
-namespace {
-
-/** The whole file, mapped read-only: no copy of it on the heap. */
-class MappedFile {
-public:
-    MappedFile(int descriptor, qint64 size)
-    {
-        if (size <= 0 || size > qint64(std::numeric_limits<qsizetype>::max()))
-            return;
-        void* address = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-        if (address == MAP_FAILED)
-            return;
-        m_address = address;
-        m_size = size;
-    }
-    ~MappedFile()
-    {
-        if (m_address)
-            ::munmap(m_address, size_t(m_size));
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool isNull() const { return !m_address; }
-    QByteArrayView bytes() const { return { static_cast<const char*>(m_address), qsizetype(m_size) }; }
-
-private:
-    void* m_address = nullptr;
-    qint64 m_size = 0;
-};
-
-} // namespace
 
 std::optional<QImage> decodeOwnFormat(QFile& device, qint64 budget, const QString& path)
 {
     const qint64 size = device.size();
     if (!claimedByContent(device.peek(kHeadBytes), size))
         return std::nullopt;
-    MappedFile mapped(device.handle(), size);
-    QByteArray copy;
-    QByteArrayView bytes = mapped.bytes();
-    if (mapped.isNull()) {
-        if (size > budget)
-            throw RuntimeError(OutOfMemory, path);
-        copy = device.readAll();
-        bytes = copy;
-    }
+    // Read, not mapped: a file cut short by another program while it is decoded must not bring the viewer down.
+    if (size > budget)
+        throw RuntimeError(OutOfMemory, path);
+    const QByteArray bytes = device.readAll(); // what is there: a file that shrank meanwhile reads as cut short
     Result result = readByContent(bytes, budget);
     switch (result.outcome) {
     case Outcome::Decoded:
@@ -66,6 +26,7 @@ std::optional<QImage> decodeOwnFormat(QFile& device, qint64 budget, const QStrin
     case Outcome::NotThisFormat:
         break;
     }
+    device.seek(0); // for Qt's readers
     return std::nullopt;
 }
 
