@@ -223,6 +223,67 @@ TEST(MacPictures, PictVersion1BitsRectDrawsItsBitMap)
             EXPECT_EQ(picture.pixel(x, y), rows[y][x] == '#' ? 0xff000000 : 0xffffffff) << x << "," << y;
 }
 
+/**
+ * A version 2 picture of 4 x 2 direct pixels of 16 bits, packed as runs of
+ * words (pack type 3), laid out as Inside Macintosh gives DirectBitsRect:
+ * no writer at hand makes these.
+ */
+QByteArray pictSixteenBits()
+{
+    QByteArray p(512, '\0');
+    putBe(p, 0, 2);
+    for (const quint32 v : { 0u, 0u, 2u, 4u })
+        putBe(p, v, 2);
+    p.append(QByteArray::fromHex("001102ff"
+                                 "0c00")
+        + QByteArray(24, '\0'));
+    p.append(QByteArray::fromHex("009a"
+                                 "000000ff"));
+    putBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
+    for (const quint32 v : { 0u, 0u, 2u, 4u })
+        putBe(p, v, 2);
+    p.append(QByteArray::fromHex("0000"
+                                 "0003"
+                                 "00000000"
+                                 "00480000"
+                                 "00480000"
+                                 "0010"
+                                 "0010"
+                                 "0003"
+                                 "0005"
+                                 "00000000"
+                                 "00000000"
+                                 "00000000"));
+    for (int r = 0; r < 2; ++r)
+        for (const quint32 v : { 0u, 0u, 2u, 4u })
+            putBe(p, v, 2);
+    putBe(p, 0x40, 2);
+    p.append(QByteArray::fromHex("09"
+                                 "03"
+                                 "7c00"
+                                 "03e0"
+                                 "001f"
+                                 "7fff")); // four words as they are
+    p.append(QByteArray::fromHex("03"
+                                 "fd"
+                                 "4210")); // one word four times
+    p.append(QByteArray::fromHex("00ff"));
+    return p;
+}
+
+TEST(MacPictures, PictSixteenBitDirectPixelsInWordRuns)
+{
+    fixtures::TempTree tree;
+    const QImage picture = load(tree.file(QStringLiteral("16.pict"), pictSixteenBits()));
+    ASSERT_EQ(picture.size(), QSize(4, 2));
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(picture.pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(picture.pixel(2, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(3, 0), qRgb(255, 255, 255));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(picture.pixel(x, 1), qRgb(132, 132, 132));
+}
+
 TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
 {
     fixtures::TempTree tree;
