@@ -228,10 +228,11 @@ QImage sourcePicture(bool grey)
         = { 0xff000000, 0xffffffff, 0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00, 0xff00ffff, 0xff808080 };
     static const QRgb greys[]
         = { 0xff000000, 0xff202020, 0xff404040, 0xff606060, 0xff808080, 0xffa0a0a0, 0xffc0c0c0, 0xffffffff };
+    const QRgb* palette = grey ? greys : colours;
     QImage image(37, 23, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (grey ? greys : colours)[(x / 5 + y / 3 * 3) % 8]);
+            image.setPixel(x, y, palette[(x / 5 + y / 3 * 3) % 8]);
     return image;
 }
 
