@@ -15,7 +15,7 @@ corpora=${ORBALUX_CORPORA:-../shared/corpora}
 cmake -S forms/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DORBALUX_FUZZ=ON >/dev/null
 cmake --build "$build"
 rm -rf "$build/seeds"
-forms/fuzz/make-seeds.sh "$build/seeds"
+ORBALUX_CORPORA=$corpora forms/fuzz/make-seeds.sh "$build/seeds"
 mkdir -p "$build/crashes"
 
 # run TARGET SEED_FOLDER [CORPUS_SUBFOLDER] [FUZZER_OPTIONS...]
@@ -35,4 +35,7 @@ run rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
 run text_fuzz text text
 run pattern_fuzz pattern ""
 run settings_fuzz settings ""
+for format in tga pcx psd ani icl pict qtif pcd macpaint; do
+    run "${format}_fuzz" "$format" ""
+done
 echo "fuzzing: no findings"

@@ -22,6 +22,9 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ffmpeg libpng-dev libjpeg-turbo-progs
+    libmagickcore-6.q16-dev
+    # independent writers and readers of picture formats for the picture readers' tests
+    netpbm icoutils
     # real-window tests
     xvfb xauth xdotool x11-utils imagemagick openbox
     # desktop menu installer used by the install finisher

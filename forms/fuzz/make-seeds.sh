@@ -37,3 +37,103 @@ pattern exact 'Notes.TXT;;' 'notes.txt'
 settings viewer '[Skin]\nVybraty=Main\n\n[Zlozky]\nObrazky=/home/eva/Obr\xc3\xa1zky\nAudio=\nVideo=C:\\\\Video\\n2\n'
 settings escapes '; comment\n# comment\n[a\\x3db]\nk\\x5b=v\\x00\\udc9a\r\n=empty key\n'
 settings damaged '[Skin]\nno equals sign\n'
+
+# Pictures: small files of every kind the picture readers take, written by
+# netpbm and ImageMagick, plus the public samples where the corpora lie
+# beside the repository (ORBALUX_CORPORA overrides where).
+mkdir -p "$out/tga" "$out/pcx" "$out/psd" "$out/ani" "$out/icl"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+convert -size 13x7 plasma:fractal -seed 1 "ppm:$work/p.ppm" 2>/dev/null ||
+    convert -size 13x7 gradient:red-blue "ppm:$work/p.ppm"
+convert "$work/p.ppm" -colors 6 "ppm:$work/few.ppm"
+convert "$work/p.ppm" -colorspace Gray "pgm:$work/g.pgm"
+ppmtotga -rgb <"$work/p.ppm" >"$out/tga/rgb-rle.tga"
+ppmtotga -rgb -norle <"$work/p.ppm" >"$out/tga/rgb.tga"
+ppmtotga -cmap <"$work/few.ppm" >"$out/tga/cmap-rle.tga"
+ppmtotga -mono -norle <"$work/g.pgm" >"$out/tga/grey.tga"
+convert "$work/p.ppm" -alpha on -orient TopLeft "tga:$out/tga/rgba.tga"
+ppmtopcx -24bit <"$work/p.ppm" >"$out/pcx/rgb.pcx"
+ppmtopcx -8bit <"$work/few.ppm" >"$out/pcx/8bit.pcx"
+ppmtopcx -planes 4 <"$work/few.ppm" >"$out/pcx/planes4.pcx"
+ppmtopcx -packed <"$work/few.ppm" >"$out/pcx/packed.pcx"
+convert "$work/g.pgm" -threshold 50% -type Bilevel "pcx:$out/pcx/mono.pcx"
+convert "$work/p.ppm" -alpha on "pcx:$out/pcx/rgba.pcx"
+convert "$work/p.ppm" -compress RLE "psd:$out/psd/rgb-rle.psd"
+convert "$work/p.ppm" -compress None "psd:$out/psd/rgb.psd"
+convert "$work/p.ppm" -depth 16 "psd:$out/psd/rgb16.psd"
+convert "$work/p.ppm" -alpha on "psd:$out/psd/rgba.psd"
+convert "$work/g.pgm" -type Grayscale "psd:$out/psd/grey.psd"
+convert "$work/few.ppm" -type Palette "psd:$out/psd/indexed.psd"
+convert "$work/g.pgm" -threshold 50% -type Bilevel "psd:$out/psd/bitmap.psd"
+convert "$work/p.ppm" -colorspace CMYK "psd:$out/psd/cmyk.psd"
+convert "$work/p.ppm" -resize 16x16! "ico:$work/i.ico"
+
+# An icon library around that icon: MZ stub, NE header, resource table of
+# one icon group and one icon, as the NE format lays them out.
+python3 - "$work/i.ico" "$out/icl/one.icl" <<'PY'
+import struct, sys
+ico = open(sys.argv[1], 'rb').read()
+entry = ico[6:18]
+size, offset = struct.unpack('<II', ico[14:22])
+icon = ico[offset:offset + size]
+group = struct.pack('<HHH', 0, 1, 1) + entry + struct.pack('<H', 1)
+table_at, shift = 128, 4
+table_len = 2 + 2 * (8 + 12) + 2 + 1
+first = (table_at + table_len + 15) // 16 * 16
+second = first + (len(group) + 15) // 16 * 16
+table = struct.pack('<H', shift)
+table += struct.pack('<HHI', 0x800e, 1, 0) + struct.pack('<HHHHI', first >> shift, (len(group) + 15) >> shift, 0x1c30, 0x8001, 0)
+table += struct.pack('<HHI', 0x8003, 1, 0) + struct.pack('<HHHHI', second >> shift, (len(icon) + 15) >> shift, 0x1c30, 0x8001, 0)
+table += b'\0\0\0'
+mz = bytearray(64); mz[0:2] = b'MZ'; mz[0x3c] = 64
+ne = bytearray(64); ne[0:2] = b'NE'; ne[0x24] = 64; ne[0x26] = 64 + len(table); ne[0x36] = 2
+body = bytes(mz) + bytes(ne) + table
+body += b'\0' * (first - len(body)) + group
+body += b'\0' * (second - len(body)) + icon
+body += b'\0' * (-len(body) % 16)
+open(sys.argv[2], 'wb').write(body)
+PY
+
+# Macintosh and Photo CD pictures: MacPaint by pbmtomacp (also behind a
+# MacBinary header), PICT by ppmtopict and ImageMagick (pixel maps, direct
+# pixels, QuickTime JPEG), Photo CD by ImageMagick, QuickTime images laid
+# out around ImageMagick's JPEG and PNG as QuickTime's description gives them.
+mkdir -p "$out/macpaint" "$out/pict" "$out/pcd" "$out/qtif"
+convert "$work/g.pgm" -threshold 50% "pbm:$work/m.pbm"
+pbmtomacp <"$work/m.pbm" >"$out/macpaint/plain.mac"
+{ printf '\000\005obraz'; head -c 58 /dev/zero; printf 'PNTGMPNT'; head -c 55 /dev/zero; cat "$out/macpaint/plain.mac"; } \
+    >"$out/macpaint/macbinary.mac"
+ppmtopict <"$work/few.ppm" >"$out/pict/packbits.pict"
+convert "$work/p.ppm" -type TrueColor "pict:$out/pict/direct.pict"
+convert "$work/few.ppm" -type Palette "pict:$out/pict/palette.pict"
+convert "$work/p.ppm" -compress JPEG "pict:$out/pict/jpeg.pict"
+convert "$work/p.ppm" "pcd:$out/pcd/base.pcd"
+convert "$work/p.ppm" "jpeg:$work/q.jpg"
+convert "$work/p.ppm" "png:$work/q.png"
+python3 - "$work/q.jpg" "$work/q.png" "$out/qtif" <<'PY'
+import struct, sys
+def atom(kind, body):
+    return struct.pack('>I', len(body) + 8) + kind + body
+def description(codec, data):
+    return (struct.pack('>I', 86) + codec + bytes(8) + bytes(4) + b'appl' + struct.pack('>II', 0, 512)
+            + struct.pack('>HHII', 13, 7, 72 << 16, 72 << 16) + struct.pack('>IH', len(data), 1) + bytes(32)
+            + struct.pack('>Hh', 24, -1))
+for path, codec, name in ((sys.argv[1], b'jpeg', 'jpeg.qtif'), (sys.argv[2], b'png ', 'png.qtif')):
+    data = open(path, 'rb').read()
+    open(sys.argv[3] + '/' + name, 'wb').write(atom(b'idsc', description(codec, data)) + atom(b'idat', data))
+raw = bytes(range(256)) * 2
+raw = raw[:(13 * 3 + 1) * 7]
+open(sys.argv[3] + '/raw.qtif', 'wb').write(atom(b'idsc', description(b'raw ', raw)) + atom(b'idat', raw))
+PY
+
+corpora=${ORBALUX_CORPORA:-$(dirname "$0")/../../../shared/corpora}
+if [ -d "$corpora" ]; then
+    find "$corpora/kimageformats/tga" "$corpora/pillow/tga" "$corpora/image-rs/images/tga" -name '*.tga' \
+        -size -100k -exec cp {} "$out/tga/" \; 2>/dev/null || true
+    find "$corpora/kimageformats/pcx" "$corpora/pillow/pcx" -name '*.pcx' -size -100k -exec cp {} "$out/pcx/" \; \
+        2>/dev/null || true
+    find "$corpora/kimageformats/psd" "$corpora/psd-tools" "$corpora/pillow/psd" -name '*.ps[db]' -size -100k \
+        -exec cp {} "$out/psd/" \; 2>/dev/null || true
+    find "$corpora/kimageformats/ani" -name '*.ani' -exec cp {} "$out/ani/" \; 2>/dev/null || true
+fi

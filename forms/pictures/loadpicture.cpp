@@ -18,6 +18,7 @@
 #include "errors/runtimeerror.h"
 #include "files/posixfiles.h"
 #include "pictures/jpegreader.h"
+#include "pictures/readers/ownformats.h"
 
 namespace forms {
 
@@ -162,6 +163,9 @@ std::optional<QImage> decodeJpeg(QImageReader& reader, int descriptor, qint64 by
 
 QImage decode(QFile& device, int descriptor, const QString& path)
 {
+    // Formats Qt lacks (and TGA in full) go to our own readers, by content.
+    if (std::optional<QImage> own = readers::decodeOwnFormat(device, pictureBudget(), path))
+        return std::move(*own);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "browse/modenames.h"
+#include "browse/patterns.h"
 #include "programfolder.h"
 #include "recorders.h"
 #include "viewer.h"
@@ -246,6 +247,34 @@ TEST_F(Opening, APictureWhoseNameIsNotUtf8OpensFromThePicturesList)
     window->ObrazkyFiles_Click();
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_EQ(window->Obrazok.size(), QSize(12, 7));
+}
+
+TEST_F(Opening, EveryExtensionOfThePictureListReachesThePictureLoader)
+{
+    window->m1_Click();
+    ASSERT_EQ(window->File1.Pattern(), kPicturePatterns);
+    // One picture per listed extension, each of its own size; the loader decides by content.
+    const QStringList wildcards = kPicturePatterns.split(QLatin1Char(';'));
+    ASSERT_EQ(wildcards.size(), 27);
+    for (qsizetype i = 0; i < wildcards.size(); ++i) {
+        const QString name = QStringLiteral("Prehliadane/p") + wildcards[i].mid(1);
+        program.tree().file(name, png(10 + int(i), 5, 0xff00ff00));
+    }
+    window->File1.Refresh();
+    int opened = 0;
+    for (int row = 0; row < window->File1.ListCount(); ++row) {
+        const QString name = window->File1.List(row);
+        const qsizetype index = wildcards.indexOf(QStringLiteral("*") + name.mid(1));
+        if (!name.startsWith(QLatin1Char('p')) || index < 0)
+            continue;
+        SCOPED_TRACE(qPrintable(name));
+        window->File1.setListIndex(row);
+        window->File1_Click();
+        EXPECT_TRUE(boxes.calls.empty());
+        EXPECT_EQ(window->Obrazok.size(), QSize(10 + int(index), 5));
+        ++opened;
+    }
+    EXPECT_EQ(opened, 27);
 }
 
 } // namespace

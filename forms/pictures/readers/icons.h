@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+// Icon and cursor resources inside the containers ANI and ICL: the largest
+// picture of one icon file, decoded by Qt's icon reader restricted to that
+// one format.
+#pragma once
+
+#include "pictures/readers/readers.h"
+
+namespace forms::readers {
+
+/** An ICO or CUR file in memory: its largest picture. Malformed when it is no icon file. */
+Result decodeLargestIcon(QByteArrayView icon, qint64 budget);
+
+} // namespace forms::readers

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+
+#include <QFile>
+#include <QImage>
+
+namespace forms::readers {
+
+/**
+ * The picture of an open file when one of our own readers takes it by
+ * content (TGA, PCX, PSD, ANI, ICL); nothing when none does, the file's
+ * position unmoved.
+ * @throws RuntimeError 7 larger than the budget, 481 malformed.
+ */
+std::optional<QImage> decodeOwnFormat(QFile& device, qint64 budget, const QString& path);
+
+} // namespace forms::readers

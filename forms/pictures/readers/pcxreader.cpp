@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+// PCX (ZSoft PCX Technical Reference Manual): 1 bit on 1–4 planes (mono,
+// CGA/EGA colours from the header's palette), 2 and 4 bits on one plane, 8
+// bits with the 256-colour palette at the end of the file, 24-bit RGB (three
+// planes of 8 bits) and RGBA (four). Run-length encoded or raw.
+#include <cstring>
+
+#include "pictures/readers/bytes.h"
+#include "pictures/readers/readers.h"
+
+namespace forms::readers {
+
+namespace {
+
+constexpr qsizetype kHeaderBytes = 128;
+
+struct Header {
+    uint32_t version = 0;
+    uint32_t encoding = 0;
+    uint32_t bitsPerPixel = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    uint32_t planes = 0;
+    uint32_t bytesPerLine = 0;
+    const uchar* palette16 = nullptr;
+};
+
+Header parseHeader(const uchar* p)
+{
+    Header h;
+    h.version = p[1];
+    h.encoding = p[2];
+    h.bitsPerPixel = p[3];
+    const qint64 xMin = le16At(p + 4);
+    const qint64 yMin = le16At(p + 6);
+    const qint64 xMax = le16At(p + 8);
+    const qint64 yMax = le16At(p + 10);
+    h.width = xMax - xMin + 1;
+    h.height = yMax - yMin + 1;
+    h.palette16 = p + 16;
+    h.planes = p[65];
+    h.bytesPerLine = le16At(p + 66);
+    return h;
+}
+
+bool supportedLayout(const Header& h)
+{
+    switch (h.bitsPerPixel) {
+    case 1:
+        return h.planes >= 1 && h.planes <= 4;
+    case 2:
+    case 4:
+        return h.planes == 1;
+    case 8:
+        return h.planes == 1 || h.planes == 3 || h.planes == 4;
+    default:
+        return false;
+    }
+}
+
+/** Unpacks the whole picture's scan lines (planes * bytesPerLine bytes each) into `out`. */
+bool unpack(Cursor& cursor, bool runLength, uchar* out, qint64 total)
+{
+    if (!runLength) {
+        if (!cursor.has(total))
+            return false;
+        std::memcpy(out, cursor.here(), size_t(total));
+        cursor.skip(total);
+        return true;
+    }
+    const uchar* in = cursor.here();
+    const qint64 available = cursor.left();
+    qint64 i = 0;
+    qint64 o = 0;
+    while (o < total) {
+        if (i >= available)
+            return false;
+        const uchar byte = in[i++];
+        if (byte >= 0xc0) {
+            if (i >= available)
+                return false;
+            const qint64 count = std::min<qint64>(byte & 0x3f, total - o);
+            std::memset(out + o, in[i++], size_t(count));
+            o += count;
+        } else {
+            out[o++] = byte;
+        }
+    }
+    cursor.skip(i);
+    return true;
+}
+
+} // namespace
+
+bool isPcx(QByteArrayView head)
+{
+    if (head.size() < kHeaderBytes)
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(head.data());
+    if (p[0] != 0x0a || p[2] > 1)
+        return false;
+    if (p[1] != 0 && p[1] != 2 && p[1] != 3 && p[1] != 4 && p[1] != 5)
+        return false;
+    const Header h = parseHeader(p);
+    return (h.bitsPerPixel == 1 || h.bitsPerPixel == 2 || h.bitsPerPixel == 4 || h.bitsPerPixel == 8) && h.planes >= 1
+        && h.planes <= 4;
+}
+
+Result readPcx(QByteArrayView data, qint64 budget)
+{
+    if (!isPcx(data.first(std::min<qsizetype>(data.size(), kHeadBytes))))
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
+    const Header h = parseHeader(bytes);
+    if (h.width <= 0 || h.height <= 0 || !supportedLayout(h))
+        return { Outcome::Malformed, {} };
+    if ((qint64(h.bytesPerLine) * 8) < h.width * h.bitsPerPixel)
+        return { Outcome::Malformed, {} };
+    if (decodedBytes(h.width, h.height) > budget)
+        return { Outcome::TooLarge, {} };
+    // The unpacked scan lines take at most about as much as the picture
+    // (bytesPerLine is at most 65535, so a line of a narrow picture may exceed it).
+    const qint64 lineBytes = qint64(h.bytesPerLine) * h.planes;
+    const qint64 total = lineBytes * h.height;
+    if (total > budget)
+        return { Outcome::TooLarge, {} };
+
+    const bool rgb = h.bitsPerPixel == 8 && h.planes >= 3;
+    const bool alpha = h.bitsPerPixel == 8 && h.planes == 4;
+
+    QList<QRgb> palette;
+    if (h.bitsPerPixel == 8 && h.planes == 1) {
+        // The 256-colour palette: 0x0c and 768 bytes at the very end.
+        if (data.size() >= kHeaderBytes + 769 && bytes[data.size() - 769] == 0x0c) {
+            const uchar* p = bytes + data.size() - 768;
+            palette.resize(256);
+            for (int i = 0; i < 256; ++i)
+                palette[i] = qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+        } else if (h.version >= 5) {
+            return { Outcome::Malformed, {} }; // version 5 promises the palette: the file is cut short
+        } else {
+            // Older versions had no such palette: grey levels.
+            palette.resize(256);
+            for (int i = 0; i < 256; ++i)
+                palette[i] = qRgb(i, i, i);
+        }
+    } else if (h.bitsPerPixel == 1 && h.planes == 1) {
+        palette = { qRgb(0, 0, 0), qRgb(255, 255, 255) };
+    } else if (!rgb) {
+        palette.resize(16);
+        for (int i = 0; i < 16; ++i)
+            palette[i] = qRgb(h.palette16[3 * i], h.palette16[3 * i + 1], h.palette16[3 * i + 2]);
+    }
+
+    // The data cannot be fewer bytes than this (runs are at most 63 long): a short file fails before allocating.
+    const qint64 leastBytes = h.encoding == 1 ? (total + 62) / 63 * 2 : total;
+    if (data.size() - kHeaderBytes < leastBytes)
+        return { Outcome::Malformed, {} };
+
+    QImage image(int(h.width), int(h.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return { Outcome::TooLarge, {} };
+    QByteArray lines(qsizetype(total), Qt::Uninitialized);
+    auto* unpacked = reinterpret_cast<uchar*>(lines.data());
+    Cursor cursor(data, kHeaderBytes);
+    if (!unpack(cursor, h.encoding == 1, unpacked, total))
+        return { Outcome::Malformed, {} };
+
+    const int width = int(h.width);
+    const uint32_t bpl = h.bytesPerLine;
+    for (int y = 0; y < int(h.height); ++y) {
+        const uchar* line = unpacked + qint64(y) * lineBytes;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (rgb) {
+            const uchar* r = line;
+            const uchar* g = line + bpl;
+            const uchar* b = line + 2 * bpl;
+            if (alpha) {
+                const uchar* a = line + 3 * bpl;
+                for (int x = 0; x < width; ++x)
+                    out[x] = qRgba(r[x], g[x], b[x], a[x]);
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] = qRgb(r[x], g[x], b[x]);
+            }
+        } else if (h.bitsPerPixel == 8) {
+            for (int x = 0; x < width; ++x)
+                out[x] = palette[line[x]];
+        } else if (h.bitsPerPixel == 1) {
+            // One bit from each plane makes the colour number, plane 0 the lowest bit.
+            for (int x = 0; x < width; ++x) {
+                uint32_t index = 0;
+                for (uint32_t plane = 0; plane < h.planes; ++plane)
+                    index |= uint32_t((line[plane * bpl + (x >> 3)] >> (7 - (x & 7))) & 1) << plane;
+                out[x] = palette[int(index)];
+            }
+        } else {
+            const uint32_t bits = h.bitsPerPixel;
+            const uint32_t perByte = 8 / bits;
+            const uint32_t mask = (1u << bits) - 1;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t shift = (perByte - 1 - uint32_t(x) % perByte) * bits;
+                out[x] = palette[int((line[uint32_t(x) / perByte] >> shift) & mask)];
+            }
+        }
+    }
+    return { Outcome::Decoded, std::move(image) };
+}
+
+} // namespace forms::readers

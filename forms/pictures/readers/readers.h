@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// Readers of our own for the picture formats Qt lacks (TGA in all its kinds,
+// PCX, PSD, ANI, ICL, PICT, QuickTime image, Photo CD, MacPaint). Each decides by content, checks the declared size
+// against the budget before it allocates and reports malformed input instead
+// of reading past it. They know nothing of files or errors, so that the
+// fuzz targets build them alone.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+
+namespace forms::readers {
+
+enum class Outcome {
+    NotThisFormat, ///< the content is not this reader's format
+    Decoded, ///< image holds the picture
+    Malformed, ///< this reader's format, but undecodable (truncated, corrupt, unsupported kind)
+    TooLarge, ///< the declared size would take more than the budget
+};
+
+struct Result {
+    Outcome outcome = Outcome::NotThisFormat;
+    QImage image;
+};
+
+/** Bytes the decoded picture takes, 4 per pixel; the budget is compared with this. */
+constexpr qint64 decodedBytes(qint64 width, qint64 height)
+{
+    return width * height * 4;
+}
+
+/** The signature check alone, on the first kHeadBytes bytes of a file (fewer when the file is shorter). */
+bool isTga(QByteArrayView head, qint64 fileSize);
+bool isPcx(QByteArrayView head);
+bool isPsd(QByteArrayView head);
+bool isAni(QByteArrayView head);
+bool isIcl(QByteArrayView head);
+bool isPict(QByteArrayView head);
+bool isQtif(QByteArrayView head);
+bool isPcd(QByteArrayView head);
+bool isMacPaint(QByteArrayView head, qint64 fileSize);
+
+/** Each reader decodes a whole file held in memory; NotThisFormat when its signature does not match. */
+Result readTga(QByteArrayView data, qint64 budget);
+Result readPcx(QByteArrayView data, qint64 budget);
+Result readPsd(QByteArrayView data, qint64 budget);
+Result readAni(QByteArrayView data, qint64 budget);
+Result readIcl(QByteArrayView data, qint64 budget);
+Result readPict(QByteArrayView data, qint64 budget);
+Result readQtif(QByteArrayView data, qint64 budget);
+Result readPcd(QByteArrayView data, qint64 budget);
+/** MacPaint has no signature: NotThisFormat unless the whole picture unpacks. */
+Result readMacPaint(QByteArrayView data, qint64 budget);
+
+/** How many bytes of a file's beginning claimedByContent() looks at (Photo CD's signature lies at 2048). */
+constexpr qsizetype kHeadBytes = 2064;
+
+/** Whether one of the readers above takes a file of this beginning and size. */
+bool claimedByContent(QByteArrayView head, qint64 fileSize);
+
+/** Tries the readers in turn: the first whose signature matches decides. */
+Result readByContent(QByteArrayView data, qint64 budget);
+
+} // namespace forms::readers

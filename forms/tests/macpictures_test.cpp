@@ -1,0 +1,485 @@
+// SPDX-License-Identifier: MIT
+// MacPaint, PICT, QuickTime image and Photo CD through LoadPicture: samples
+// written at test time by netpbm and ImageMagick, small files laid out by the
+// formats' public descriptions where no writer exists, and cut, corrupt and
+// oversized files.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "errors/runtimeerror.h"
+#include "pictures/loadpicture.h"
+#include "temptree.h"
+
+using namespace forms;
+
+namespace {
+
+QImage load(const QString& path)
+{
+    return LoadPicture(path).pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int errorOf(const QString& path)
+{
+    try {
+        LoadPicture(path);
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+int difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb s = x.pixel(column, row);
+            const QRgb t = y.pixel(column, row);
+            worst = std::max(
+                { worst, std::abs(qRed(s) - qRed(t)), std::abs(qGreen(s) - qGreen(t)), std::abs(qBlue(s) - qBlue(t)) });
+        }
+    }
+    return worst;
+}
+
+QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    const QString path = QStandardPaths::findExecutable(program, { QStringLiteral("/usr/bin") });
+    if (path.isEmpty())
+        return {};
+    QProcess process;
+    process.start(path, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+/** Blocks of flat colour (few enough for a palette, flat enough for JPEG), odd size. */
+QImage blocks(int width, int height)
+{
+    static const QRgb colours[]
+        = { 0xff000000, 0xffffffff, 0xffd02020, 0xff20b040, 0xff2040d0, 0xffe0e020, 0xff20d0d0, 0xff808080 };
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, colours[(x / 16 + y / 16 * 3) % 8]);
+    return image;
+}
+
+/** The picture as netpbm's writers read it: PPM, or PBM for a 1-bit picture. */
+QByteArray ppm(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, image.depth() == 1 ? "PBM" : "PPM");
+    return bytes;
+}
+
+void putBe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+#define NEEDS(bytes, program)                                                                                          \
+    if ((bytes).isEmpty())                                                                                             \
+    GTEST_SKIP() << program << " is missing (scripts/install-deps.sh installs it)"
+
+// --- MacPaint ---
+
+/** A 1-bit picture with a diagonal band and a frame, as a PBM for pbmtomacp. */
+QImage monoPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(
+                x, y, (x == 0 || y == 0 || std::abs(x - y) < 9 || (x / 7 + y / 5) % 4 == 0) ? 0xff000000 : 0xffffffff);
+    return image;
+}
+
+/** The 128-byte MacBinary header of a file named "obraz" of type PNTG, as the MacBinary description lays it out. */
+QByteArray macBinary(qsizetype dataLength)
+{
+    QByteArray header(128, '\0');
+    header[1] = 5;
+    header.replace(2, 5, "obraz");
+    header.replace(65, 8, "PNTGMPNT");
+    QByteArray length;
+    putBe(length, quint32(dataLength), 4);
+    header.replace(83, 4, length);
+    return header;
+}
+
+TEST(MacPictures, MacPaintFromPbmtomacpWithAndWithoutMacBinary)
+{
+    const QImage full = monoPicture(576, 720);
+    const QByteArray paint = run(QStringLiteral("pbmtomacp"), {}, ppm(full.convertToFormat(QImage::Format_Mono)));
+    NEEDS(paint, "pbmtomacp");
+    fixtures::TempTree tree;
+    EXPECT_EQ(difference(load(tree.file(QStringLiteral("a.mac"), paint)), full), 0);
+    EXPECT_EQ(difference(load(tree.file(QStringLiteral("b.pntg"), macBinary(paint.size()) + paint)), full), 0);
+    // pbmtomacp centres a smaller picture on the white 576 x 720 page.
+    const QImage small = monoPicture(300, 200);
+    const QByteArray smallPaint = run(QStringLiteral("pbmtomacp"), {}, ppm(small.convertToFormat(QImage::Format_Mono)));
+    QImage page(576, 720, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            page.setPixel(138 + x, 260 + y, small.pixel(x, y));
+    EXPECT_EQ(difference(load(tree.file(QStringLiteral("c.mac"), smallPaint)), page), 0);
+    // Cut short: no reader takes it.
+    for (const qsizetype keep : { qsizetype(600), paint.size() / 2, paint.size() - 1 })
+        EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut.mac"), paint.left(keep))), InvalidPicture) << keep;
+}
+
+// --- PICT ---
+
+struct PictRow {
+    const char* name;
+    const char* program;
+    QStringList arguments;
+    int tolerance;
+};
+
+const PictRow kPictWriters[] = {
+    { "ppmtopict, PackBitsRect with a colour table", "ppmtopict", {}, 0 },
+    { "convert, DirectBitsRect 32 bits", "convert",
+        { QStringLiteral("ppm:-"), QStringLiteral("-type"), QStringLiteral("TrueColor"), QStringLiteral("pict:-") },
+        0 },
+    { "convert, PackBitsRect 8 bits", "convert",
+        { QStringLiteral("ppm:-"), QStringLiteral("-type"), QStringLiteral("Palette"), QStringLiteral("pict:-") }, 0 },
+    { "convert, QuickTime JPEG", "convert",
+        { QStringLiteral("ppm:-"), QStringLiteral("-compress"), QStringLiteral("JPEG"), QStringLiteral("-quality"),
+            QStringLiteral("95"), QStringLiteral("pict:-") },
+        24 },
+};
+
+TEST(MacPictures, PictFromIndependentWritersDecodesToItsSource)
+{
+    const QImage source = blocks(101, 67);
+    fixtures::TempTree tree;
+    for (const PictRow& row : kPictWriters) {
+        SCOPED_TRACE(row.name);
+        const QByteArray pict = run(QString::fromLatin1(row.program), row.arguments, ppm(source));
+        NEEDS(pict, row.program);
+        const QString path = tree.file(QStringLiteral("a.pct"), pict);
+        EXPECT_LE(difference(load(path), source), row.tolerance);
+        // Without the 512-byte header that files carry on disk, the same picture.
+        EXPECT_LE(difference(load(tree.file(QStringLiteral("b.pict"), pict.mid(512))), source), row.tolerance);
+        // Cut into the pixels or before the end opcode: 481.
+        for (const qsizetype keep : { qsizetype(530), qsizetype(700), pict.size() / 2, pict.size() - 2 })
+            EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut.pic"), pict.left(keep))), InvalidPicture) << keep;
+    }
+}
+
+/**
+ * A version 1 picture as Inside Macintosh lays it out: size, frame, version
+ * opcode, then BitsRect (a BitMap of rowBytes 2, 10 x 4 pixels) and EndPic.
+ */
+QByteArray pictVersion1()
+{
+    QByteArray p(512, '\0');
+    putBe(p, 0, 2);
+    for (const quint32 v : { 0u, 0u, 4u, 10u })
+        putBe(p, v, 2);
+    p.append("\x11\x01", 2);
+    p.append(char(0x90));
+    putBe(p, 2, 2); // rowBytes, no pixel map
+    for (const quint32 v : { 0u, 0u, 4u, 10u }) // bounds
+        putBe(p, v, 2);
+    for (int r = 0; r < 2; ++r) // source and destination
+        for (const quint32 v : { 0u, 0u, 4u, 10u })
+            putBe(p, v, 2);
+    putBe(p, 0, 2); // mode
+    p.append(QByteArray::fromHex("ffc0"
+                                 "8040"
+                                 "0000"
+                                 "aa80"));
+    p.append(char(0xff));
+    return p;
+}
+
+TEST(MacPictures, PictVersion1BitsRectDrawsItsBitMap)
+{
+    fixtures::TempTree tree;
+    const QImage picture = load(tree.file(QStringLiteral("v1.pict"), pictVersion1()));
+    ASSERT_EQ(picture.size(), QSize(10, 4));
+    const char* rows[] = { "##########", "#........#", "..........", "#.#.#.#.#." };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(picture.pixel(x, y), rows[y][x] == '#' ? 0xff000000 : 0xffffffff) << x << "," << y;
+}
+
+/**
+ * A version 2 picture of 4 x 2 direct pixels of 16 bits, packed as runs of
+ * words (pack type 3), laid out as Inside Macintosh gives DirectBitsRect:
+ * no writer at hand makes these.
+ */
+QByteArray pictSixteenBits()
+{
+    QByteArray p(512, '\0');
+    putBe(p, 0, 2);
+    for (const quint32 v : { 0u, 0u, 2u, 4u })
+        putBe(p, v, 2);
+    p.append(QByteArray::fromHex("001102ff"
+                                 "0c00")
+        + QByteArray(24, '\0'));
+    p.append(QByteArray::fromHex("009a"
+                                 "000000ff"));
+    putBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
+    for (const quint32 v : { 0u, 0u, 2u, 4u })
+        putBe(p, v, 2);
+    p.append(QByteArray::fromHex("0000"
+                                 "0003"
+                                 "00000000"
+                                 "00480000"
+                                 "00480000"
+                                 "0010"
+                                 "0010"
+                                 "0003"
+                                 "0005"
+                                 "00000000"
+                                 "00000000"
+                                 "00000000"));
+    for (int r = 0; r < 2; ++r)
+        for (const quint32 v : { 0u, 0u, 2u, 4u })
+            putBe(p, v, 2);
+    putBe(p, 0x40, 2);
+    p.append(QByteArray::fromHex("09"
+                                 "03"
+                                 "7c00"
+                                 "03e0"
+                                 "001f"
+                                 "7fff")); // four words as they are
+    p.append(QByteArray::fromHex("03"
+                                 "fd"
+                                 "4210")); // one word four times
+    p.append(QByteArray::fromHex("00ff"));
+    return p;
+}
+
+TEST(MacPictures, PictSixteenBitDirectPixelsInWordRuns)
+{
+    fixtures::TempTree tree;
+    const QImage picture = load(tree.file(QStringLiteral("16.pict"), pictSixteenBits()));
+    ASSERT_EQ(picture.size(), QSize(4, 2));
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(picture.pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(picture.pixel(2, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(3, 0), qRgb(255, 255, 255));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(picture.pixel(x, 1), qRgb(132, 132, 132));
+}
+
+TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
+{
+    fixtures::TempTree tree;
+    QByteArray lines(512, '\0');
+    putBe(lines, 0, 2);
+    for (const quint32 v : { 0u, 0u, 100u, 100u })
+        putBe(lines, v, 2);
+    lines.append(QByteArray::fromHex("001102ff"
+                                     "0c00")
+        + QByteArray(24, '\0'));
+    lines.append(QByteArray::fromHex("0020"
+                                     "00000000"
+                                     "00640064"
+                                     "00ff")); // a line, then the end
+    EXPECT_EQ(errorOf(tree.file(QStringLiteral("lines.pict"), lines)), InvalidPicture);
+    setPictureBudget(qint64(1) << 20);
+    QByteArray huge = lines;
+    huge.replace(512 + 2, 8, QByteArray::fromHex("0000000075307530")); // a 30000 x 30000 frame
+    EXPECT_EQ(errorOf(tree.file(QStringLiteral("huge.pict"), huge)), OutOfMemory);
+    setPictureBudget(0);
+}
+
+// --- QuickTime image ---
+
+/** An image description of 86 bytes, as QuickTime's file format describes it, for a codec and size. */
+QByteArray imageDescription(const char* codec, int width, int height, int depth, qsizetype dataSize)
+{
+    QByteArray d;
+    putBe(d, 86, 4);
+    d.append(codec, 4);
+    d.append(QByteArray(8, '\0')); // reserved, data reference index
+    putBe(d, 0, 4); // version, revision
+    d.append("appl", 4);
+    putBe(d, 0, 4); // temporal quality
+    putBe(d, 512, 4); // spatial quality
+    putBe(d, quint32(width), 2);
+    putBe(d, quint32(height), 2);
+    putBe(d, 72 << 16, 4);
+    putBe(d, 72 << 16, 4);
+    putBe(d, quint32(dataSize), 4);
+    putBe(d, 1, 2); // frames
+    d.append(QByteArray(32, '\0')); // compressor name
+    putBe(d, quint32(depth), 2);
+    putBe(d, 0xffff, 2); // no colour table
+    return d;
+}
+
+QByteArray atom(const char* type, const QByteArray& content)
+{
+    QByteArray a;
+    putBe(a, quint32(content.size() + 8), 4);
+    return a + QByteArray(type, 4) + content;
+}
+
+QByteArray rawRgb(const QImage& image)
+{
+    QByteArray data;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            data.append(char(qRed(p)));
+            data.append(char(qGreen(p)));
+            data.append(char(qBlue(p)));
+        }
+        if ((image.width() * 3) % 2)
+            data.append('\0'); // rows are padded to an even length
+    }
+    return data;
+}
+
+TEST(MacPictures, QuickTimeImagesOfJpegPngAndRawDataDecode)
+{
+    const QImage source = blocks(45, 31);
+    const QByteArray jpeg = run(QStringLiteral("convert"),
+        { QStringLiteral("ppm:-"), QStringLiteral("-quality"), QStringLiteral("95"), QStringLiteral("jpeg:-") },
+        ppm(source));
+    const QByteArray png
+        = run(QStringLiteral("convert"), { QStringLiteral("ppm:-"), QStringLiteral("png:-") }, ppm(source));
+    NEEDS(jpeg, "convert");
+    struct Row {
+        const char* codec;
+        QByteArray data;
+        int depth;
+        int tolerance;
+    } rows[] = { { "jpeg", jpeg, 24, 24 }, { "png ", png, 24, 0 }, { "raw ", rawRgb(source), 24, 0 } };
+    fixtures::TempTree tree;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.codec);
+        const QByteArray file
+            = atom("idsc", imageDescription(row.codec, 45, 31, row.depth, row.data.size())) + atom("idat", row.data);
+        EXPECT_LE(difference(load(tree.file(QStringLiteral("a.qtif"), file)), source), row.tolerance);
+        // Data first, then the description: the order of atoms does not matter.
+        const QByteArray swapped
+            = atom("idat", row.data) + atom("idsc", imageDescription(row.codec, 45, 31, row.depth, row.data.size()));
+        EXPECT_LE(difference(load(tree.file(QStringLiteral("b.qti"), swapped)), source), row.tolerance);
+        for (const qsizetype keep : { qsizetype(20), qsizetype(100), file.size() - 1 })
+            EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut.qti"), file.left(keep))), InvalidPicture) << keep;
+    }
+    // A codec the reader does not know, and a PNG posing as JPEG: Qt's JPEG reader alone is asked.
+    EXPECT_EQ(errorOf(tree.file(QStringLiteral("rle.qtif"),
+                  atom("idsc", imageDescription("rle ", 45, 31, 24, 10)) + atom("idat", QByteArray(10, 'x')))),
+        InvalidPicture);
+    EXPECT_EQ(errorOf(tree.file(QStringLiteral("png.qtif"),
+                  atom("idsc", imageDescription("jpeg", 45, 31, 24, png.size())) + atom("idat", png))),
+        InvalidPicture);
+}
+
+// --- Photo CD ---
+
+/**
+ * An image pac with the base picture only, laid out as the Photo CD
+ * description gives it: the "PCD_IPI" signature at 2048, the orientation at
+ * 0xe02, the base picture from sector 96 as pairs of luma rows and their
+ * chroma halves. Each 96-pixel column band holds one PhotoYCC triple.
+ */
+QByteArray photoCd(const QList<std::array<int, 3>>& bands, int orientation)
+{
+    QByteArray pac(96 * 2048, '\0');
+    pac.replace(0x800, 7, "PCD_IPI");
+    pac[0xe02] = char(orientation);
+    for (int pair = 0; pair < 256; ++pair) {
+        QByteArray luma(768, '\0');
+        QByteArray c1(384, '\0');
+        QByteArray c2(384, '\0');
+        for (int x = 0; x < 768; ++x) {
+            const auto& band = bands[x / 96];
+            luma[x] = char(band[0]);
+            c1[x / 2] = char(band[1]);
+            c2[x / 2] = char(band[2]);
+        }
+        pac += luma + luma + c1 + c2;
+    }
+    return pac;
+}
+
+TEST(MacPictures, PhotoCdBasePictureWithKodaksColourConversion)
+{
+    // PhotoYCC triples (luma, chroma 1, chroma 2) and the RGB the published conversion gives:
+    // L = 1.3584 Y, C1' = 2.2179 (C1 - 156), C2' = 1.8215 (C2 - 137);
+    // R = L + C2', G = L - 0.194 C1' - 0.509 C2', B = L + C1', clipped to 0..255.
+    const QList<std::array<int, 3>> bands = { { 0, 156, 137 }, { 92, 156, 137 }, { 182, 156, 137 }, { 100, 120, 190 },
+        { 120, 200, 110 }, { 60, 156, 180 }, { 150, 140, 150 }, { 200, 156, 137 } };
+    const QRgb expected[] = { qRgb(0, 0, 0), qRgb(125, 125, 125), qRgb(247, 247, 247), qRgb(232, 102, 56),
+        qRgb(114, 169, 255), qRgb(160, 42, 82), qRgb(227, 199, 168), qRgb(255, 255, 255) };
+    fixtures::TempTree tree;
+    const QByteArray pac = photoCd(bands, 0);
+    const QImage picture = load(tree.file(QStringLiteral("a.pcd"), pac));
+    ASSERT_EQ(picture.size(), QSize(768, 512));
+    for (int band = 0; band < 8; ++band) {
+        SCOPED_TRACE(band);
+        const QRgb got = picture.pixel(band * 96 + 40, 300);
+        EXPECT_LE(std::abs(qRed(got) - qRed(expected[band])), 1);
+        EXPECT_LE(std::abs(qGreen(got) - qGreen(expected[band])), 1);
+        EXPECT_LE(std::abs(qBlue(got) - qBlue(expected[band])), 1);
+    }
+    // Turned as the pac says: 1 is a picture lying on its left side.
+    const QImage turned = load(tree.file(QStringLiteral("b.pcd"), photoCd(bands, 1)));
+    ASSERT_EQ(turned.size(), QSize(512, 768));
+    EXPECT_EQ(turned.pixel(200, 767 - 10), picture.pixel(10, 200)); // the first band lies at the bottom
+    // Cut into the base picture: 481.
+    EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut.pcd"), pac.left(pac.size() - 1))), InvalidPicture);
+    EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut2.pcd"), pac.left(4096))), InvalidPicture);
+}
+
+TEST(MacPictures, PhotoCdFromImageMagickKeepsItsLayoutAndOrientation)
+{
+    // ImageMagick stores luma about 1.1 times the value the published scale gives, so only
+    // places and hues are compared here: red above blue, in a portrait picture.
+    QImage portrait(512, 768, QImage::Format_RGB32);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 512; ++x)
+            portrait.setPixel(x, y, y < 384 ? 0xffc02020 : 0xff2020c0);
+    const QByteArray pac
+        = run(QStringLiteral("convert"), { QStringLiteral("ppm:-"), QStringLiteral("pcd:-") }, ppm(portrait));
+    NEEDS(pac, "convert");
+    fixtures::TempTree tree;
+    const QImage picture = load(tree.file(QStringLiteral("im.pcd"), pac));
+    ASSERT_EQ(picture.size(), QSize(512, 768));
+    const QRgb top = picture.pixel(256, 100);
+    const QRgb bottom = picture.pixel(256, 700);
+    EXPECT_GT(qRed(top), qBlue(top) + 100);
+    EXPECT_GT(qBlue(bottom), qRed(bottom) + 100);
+}
+
+// --- names without a format of their own ---
+
+TEST(MacPictures, NamesWithoutAFormatOfTheirOwnAreTriedAgainstEveryReader)
+{
+    fixtures::TempTree tree;
+    const QByteArray pict = pictVersion1();
+    for (const char* name : { "a.bif", "a.ss2", "a.drw", "a.drt" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(load(tree.file(QLatin1String(name), pict)).size(), QSize(10, 4));
+        EXPECT_EQ(errorOf(tree.file(QStringLiteral("junk-") + QLatin1String(name), QByteArray(3000, '\x5a'))),
+            InvalidPicture);
+    }
+}
+
+} // namespace
