@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// PSD and PSB (Adobe Photoshop File Formats Specification): the flattened
+// PSD and PSB (as Adobe documents the file format): the flattened
 // composite image at the end of the file, 1, 8, 16 and 32 bits per channel;
 // bitmap, greyscale, duotone (as grey), indexed, RGB, CMYK, multichannel and
 // Lab; raw or PackBits. Layers are not composed: Photoshop stores the

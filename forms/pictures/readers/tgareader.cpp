@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// TGA (Truevision TGA 2.0 specification): colour-mapped, true colour and
+// TGA (as the Truevision TGA 2.0 format describes it): colour-mapped, true colour and
 // greyscale pictures, raw or run-length encoded, 8/15/16/24/32 bits, every
 // origin. The 2.0 footer's extension area, when present, says whether the
 // alpha bits hold real transparency.
@@ -58,7 +58,7 @@ bool validMapEntryBits(uint32_t bits)
     return bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
 
-/** What the specification allows; anything else is not a TGA to us. */
+/** What the format allows; anything else is not a TGA to us. */
 bool plausible(const Header& h)
 {
     if (h.colourMapType > 1 || (h.descriptor & 0xc0) != 0)
