@@ -37,9 +37,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::array<const char*, 27> kPictureWildcards = { "*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.cur", "*.ani",
-    "*.jfif", "*.pcx", "*.bif", "*.ss2", "*.icl", "*.tif", "*.png", "*.pcd", "*.tga", "*.jpe", "*.mac", "*.pntg",
-    "*.psd", "*.pct", "*.pic", "*.pict", "*.qti", "*.qtif", "*.drw", "*.drt" };
+constexpr std::array<const char*, 27> kPictureWildcards = { "*.bmp", "*.jpg", "*.jpeg", "*.gif", "*.ico", "*.cur",
+    "*.ani", "*.jfif", "*.pcx", "*.bif", "*.ss2", "*.icl", "*.tif", "*.png", "*.pcd", "*.tga", "*.jpe", "*.mac",
+    "*.pntg", "*.psd", "*.pct", "*.pic", "*.pict", "*.qti", "*.qtif", "*.drw", "*.drt" };
 
 const QString kPicturePattern = QStringLiteral(
     "*.bmp;*.jpg;*.jpeg;*.gif;*.ico;*.cur;*.ani;*.jfif;*.pcx;*.bif;*.ss2;*.icl;*.tif;*.png;*.pcd;*.tga;*.jpe;"

@@ -20,10 +20,10 @@
 
 #include "pictures/loadpicture.h"
 #include "runtime/startup.h"
+#include "sidebyside.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
@@ -107,45 +107,13 @@ bool magickDecode(const QString& path)
     return ok;
 }
 
-double secondsOf(const std::function<bool()>& work, bool& ok)
-{
-    const auto start = Clock::now();
-    ok = work() && ok;
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 /** ImageMagick and LoadPicture alternately, each first every other time; the iteration time is LoadPicture's. */
 void BM_LoadPictureVsImageMagick(benchmark::State& state)
 {
     const QString path = files().paths.at(state.range(0));
     state.SetLabel(kSamples[state.range(0)].name);
-    const auto load = [&path] { return !forms::LoadPicture(path).isNull(); };
-    const auto magick = [&path] { return magickDecode(path); };
-    double magickTotal = 0;
-    double loadTotal = 0;
-    bool ok = true;
-    bool magickFirst = true;
-    for (auto _ : state) {
-        double loadSeconds = 0;
-        if (magickFirst) {
-            magickTotal += secondsOf(magick, ok);
-            loadSeconds = secondsOf(load, ok);
-        } else {
-            loadSeconds = secondsOf(load, ok);
-            magickTotal += secondsOf(magick, ok);
-        }
-        loadTotal += loadSeconds;
-        state.SetIterationTime(loadSeconds);
-        magickFirst = !magickFirst;
-    }
-    if (!ok) {
-        state.SkipWithError("a decode failed");
-        return;
-    }
-    const double iterations = double(state.iterations());
-    state.counters["imagemagick_ms"] = magickTotal / iterations * 1000;
-    state.counters["loadpicture_ms"] = loadTotal / iterations * 1000;
-    state.counters["ratio"] = loadTotal / magickTotal;
+    bench::sideBySide(
+        state, [&path] { return magickDecode(path); }, path, "imagemagick");
 }
 
 BENCHMARK(BM_LoadPictureVsImageMagick)

@@ -33,12 +33,12 @@
 #include "controls/image.h"
 #include "pictures/loadpicture.h"
 #include "runtime/startup.h"
+#include "sidebyside.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -234,53 +234,11 @@ bool runDjpeg(const QString& path)
 
 // --- side by side -------------------------------------------------------------------------------
 
-double secondsOf(const std::function<bool()>& work, bool& ok)
-{
-    const auto start = Clock::now();
-    ok = work() && ok;
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-/**
- * Times the reference and LoadPicture alternately, each going first every
- * other iteration, so that a busy machine slows both alike. The iteration
- * time is LoadPicture's.
- */
-void sideBySide(benchmark::State& state, const std::function<bool()>& reference, const QString& path)
-{
-    const auto load = [&path] { return !forms::LoadPicture(path).isNull(); };
-    double referenceTotal = 0;
-    double loadTotal = 0;
-    bool ok = true;
-    bool referenceFirst = true;
-    for (auto _ : state) {
-        double loadSeconds = 0;
-        if (referenceFirst) {
-            referenceTotal += secondsOf(reference, ok);
-            loadSeconds = secondsOf(load, ok);
-        } else {
-            loadSeconds = secondsOf(load, ok);
-            referenceTotal += secondsOf(reference, ok);
-        }
-        loadTotal += loadSeconds;
-        state.SetIterationTime(loadSeconds);
-        referenceFirst = !referenceFirst;
-    }
-    if (!ok) {
-        state.SkipWithError("a decode failed");
-        return;
-    }
-    const double iterations = double(state.iterations());
-    state.counters["reference_ms"] = referenceTotal / iterations * 1000;
-    state.counters["loadpicture_ms"] = loadTotal / iterations * 1000;
-    state.counters["ratio"] = loadTotal / referenceTotal;
-}
-
 // (a) against (b)
 void BM_JpegLoadPictureVsLibjpeg(benchmark::State& state)
 {
     const QString& path = files().jpeg;
-    sideBySide(
+    bench::sideBySide(
         state, [&path] { return bareDecode(decodeJpeg, path); }, path);
 }
 
@@ -288,7 +246,7 @@ void BM_JpegLoadPictureVsLibjpeg(benchmark::State& state)
 void BM_PngLoadPictureVsLibpng(benchmark::State& state)
 {
     const QString& path = files().png;
-    sideBySide(
+    bench::sideBySide(
         state, [&path] { return bareDecode(decodePng, path); }, path);
 }
 
@@ -301,7 +259,7 @@ void BM_JpegLoadPictureVsDjpeg(benchmark::State& state)
         for (auto _ : state) { }
         return;
     }
-    sideBySide(
+    bench::sideBySide(
         state, [&path] { return runDjpeg(path); }, path);
 }
 
