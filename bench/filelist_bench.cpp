@@ -30,8 +30,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "benchmain.h"
 #include "lists/filelistbox.h"
-#include "runtime/startup.h"
 
 namespace {
 
@@ -374,16 +374,5 @@ BENCHMARK(BM_FirstPaint)->Apply(folderSizes)->UseManualTime();
 
 int main(int argc, char** argv)
 {
-    // Headless unless told otherwise, so that runs compare.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    forms::prepareProcess();
-    QApplication app(argc, argv);
-    forms::prepareApplication(app, QStringLiteral("File list benchmark"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, QStringLiteral("File list benchmark"));
 }

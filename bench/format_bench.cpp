@@ -18,12 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "benchmain.h"
 #include "pictures/loadpicture.h"
-#include "runtime/startup.h"
 #include "sidebyside.h"
 
 namespace {
-
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
@@ -126,17 +125,11 @@ BENCHMARK(BM_LoadPictureVsImageMagick)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    forms::prepareProcess();
-    QApplication app(argc, argv);
-    forms::prepareApplication(app, QStringLiteral("Format benchmark"));
-    MagickCoreGenesis(argv[0], MagickFalse);
-    SetMagickResourceLimit(ThreadResource, 1); // our readers use one thread too
-    files();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::runBenchmarks(argc, argv, QStringLiteral("Format benchmark"), [&argv] {
+        MagickCoreGenesis(argv[0], MagickFalse);
+        SetMagickResourceLimit(ThreadResource, 1); // our readers use one thread too
+        files();
+    });
     MagickCoreTerminus();
-    return 0;
+    return status;
 }

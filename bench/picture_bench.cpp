@@ -30,15 +30,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "benchmain.h"
 #include "controls/image.h"
 #include "pictures/loadpicture.h"
-#include "runtime/startup.h"
 #include "sidebyside.h"
 
 extern char** environ;
 
 namespace {
-
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
@@ -330,17 +329,5 @@ BENCHMARK(BM_JpegLoadPictureVsDjpeg)->Apply(timed);
 
 int main(int argc, char** argv)
 {
-    // Headless unless told otherwise, so that runs compare.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    forms::prepareProcess();
-    QApplication app(argc, argv);
-    forms::prepareApplication(app, QStringLiteral("Picture benchmark"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    files();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, QStringLiteral("Picture benchmark"), [] { files(); });
 }

@@ -16,10 +16,10 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include "benchmain.h"
 #include "components/richtextbox.h"
 #include "files/posixfiles.h"
 #include "runtime/fonts.h"
-#include "runtime/startup.h"
 #include "text/plaintextview.h"
 #include "text/rtfreader.h"
 #include "text/textdecoding.h"
@@ -187,16 +187,5 @@ BENCHMARK(BM_RtfToTextDocument)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Headless unless told otherwise, so that runs compare.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    forms::prepareProcess();
-    QApplication app(argc, argv);
-    forms::prepareApplication(app, QStringLiteral("Text benchmark"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, QStringLiteral("Text benchmark"));
 }

@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/jpegreader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
-
-#include <QByteArray>
 
 #include "errors/runtimeerror.h"
 
@@ -31,24 +26,6 @@ struct ErrorTrap {
 /** Damaged data is decoded as far as it goes, as the generic reader does; the warnings stay quiet. */
 void ignoreMessage(j_common_ptr /*info*/, int /*level*/)
 {
-}
-
-/** The whole file, read without touching the descriptor's offset; empty when it cannot be read. */
-QByteArray fileBytes(int descriptor)
-{
-    struct stat status { };
-    if (::fstat(descriptor, &status) != 0 || status.st_size <= 0)
-        return {};
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(descriptor, bytes.data() + done, std::size_t(bytes.size() - done), done);
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
 }
 
 enum class Outcome { Decoded, LeftToOthers, Failed };
@@ -93,9 +70,9 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, const QByteArray& 
 
 } // namespace
 
-std::optional<QImage> readJpeg(int descriptor, const QSize& expected, const PixelsFor& pixelsFor, const QString& path)
+std::optional<QImage> readJpeg(
+    const QByteArray& bytes, const QSize& expected, const PixelsFor& pixelsFor, const QString& path)
 {
-    const QByteArray bytes = fileBytes(descriptor);
     if (bytes.isEmpty())
         throw RuntimeError(InvalidPicture, path);
     // The trap lives as long as the decompressor, which keeps a pointer to it until destroyed.

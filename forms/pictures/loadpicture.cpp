@@ -147,7 +147,7 @@ QImage upright(QImage image, QImageIOHandler::Transformations transformation)
 }
 
 /** A JPEG decoded by our own reader, straight into the picture's pixels; nothing when it leaves the file to Qt's. */
-std::optional<QImage> decodeJpeg(QImageReader& reader, int descriptor, qint64 bytes, const QString& path)
+std::optional<QImage> decodeJpeg(QImageReader& reader, OpenFile& file, qint64 bytes, const QString& path)
 {
     if (reader.format() != "jpeg")
         return std::nullopt;
@@ -155,13 +155,13 @@ std::optional<QImage> decodeJpeg(QImageReader& reader, int descriptor, qint64 by
         QImage prepared = preparedImage(size, QImage::Format_RGB32, bytes);
         return prepared.isNull() ? QImage(size, QImage::Format_RGB32) : prepared;
     };
-    std::optional<QImage> image = readJpeg(descriptor, reader.size(), pixelsFor, path);
+    std::optional<QImage> image = readJpeg(file.readAll(), reader.size(), pixelsFor, path);
     if (image)
         *image = upright(std::move(*image), reader.transformation());
     return image;
 }
 
-QImage decode(QFile& device, int descriptor, const QString& path)
+QImage decode(QFile& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
     if (std::optional<QImage> own = readers::decodeOwnFormat(device, pictureBudget(), path))
@@ -176,7 +176,7 @@ QImage decode(QFile& device, int descriptor, const QString& path)
         throw RuntimeError(OutOfMemory, path);
     if (reader.format() == "bmp" && bmpCutShort(device))
         throw RuntimeError(InvalidPicture, path);
-    if (std::optional<QImage> jpeg = decodeJpeg(reader, descriptor, bytes, path))
+    if (std::optional<QImage> jpeg = decodeJpeg(reader, file, bytes, path))
         return std::move(*jpeg);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
     if (!reader.read(&image) || image.isNull())
@@ -202,7 +202,7 @@ Picture LoadPicture(const QString& path)
     QFile device;
     if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw RuntimeError(PathFileAccessError, path);
-    QImage image = decode(device, file.descriptor(), path);
+    QImage image = decode(device, file, path);
     image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
     return Picture(QPixmap::fromImage(std::move(image)));

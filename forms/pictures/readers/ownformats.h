@@ -10,7 +10,7 @@ namespace forms::readers {
 
 /**
  * The picture of an open file when one of our own readers takes it by
- * content (TGA, PCX, PSD, ANI, ICL); nothing when none does, the file's
+ * content (see readers.h); nothing when none does, the file's
  * position unmoved.
  * @throws RuntimeError 7 larger than the budget, 481 malformed.
  */
