@@ -33,7 +33,6 @@
 #include "files/posixfiles.h"
 #include "temptree.h"
 
-
 namespace forms {
 namespace {
 

@@ -20,6 +20,7 @@
 #include <QStorageInfo>
 #include <QTest>
 
+#include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
@@ -35,6 +36,8 @@
 namespace forms {
 namespace {
 
+using fixtures::errorNumberOf;
+
 using fixtures::TempTree;
 
 /** Names a parameterised row after its name field. */
@@ -44,17 +47,6 @@ struct RowName {
         return std::string(param.param.name);
     }
 };
-
-/** The number of the RuntimeError that action throws, 0 when it throws none. */
-int errorNumberOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 void makeSymlink(const QString& target, const QString& link)
 {

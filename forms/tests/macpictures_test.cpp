@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "pictures/loadpicture.h"
 #include "temptree.h"
@@ -25,12 +26,7 @@ QImage load(const QString& path)
 
 int errorOf(const QString& path)
 {
-    try {
-        LoadPicture(path);
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
+    return fixtures::errorNumberOf([&path] { LoadPicture(path); });
 }
 
 int difference(const QImage& a, const QImage& b)

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "components/mediaplayer.h"
+#include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "files/names.h"
 #include "media/midiheader.h"
@@ -35,6 +36,8 @@ using namespace forms;
 using forms::fixtures::TempTree;
 
 namespace {
+
+using fixtures::errorNumberOf;
 
 constexpr int kSampleRate = 22050;
 /** Generous: the engine starts a pipeline per file, and test machines are slow. */
@@ -220,16 +223,6 @@ QString realAudio144File(TempTree& tree, const QString& name)
         lavfi("sine=frequency=440:duration=2:sample_rate=8000")
             + QStringList { QStringLiteral("-c:a"), QStringLiteral("real_144"), QStringLiteral("-ac"),
                 QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rm") });
-}
-
-int errorNumberOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
 }
 
 bool isPlaying(const MediaPlayer& player)

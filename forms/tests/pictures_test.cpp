@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "files/names.h"
 #include "pictures/loadpicture.h"
@@ -101,12 +102,7 @@ QByteArray pngHeader(quint32 width, quint32 height)
 
 int errorOf(const QString& path)
 {
-    try {
-        LoadPicture(path);
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
+    return fixtures::errorNumberOf([&path] { LoadPicture(path); });
 }
 
 struct FormatRow {
