@@ -10,55 +10,22 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "pictures/loadpicture.h"
+#include "picturetestkit.h"
 #include "temptree.h"
 
 using namespace forms;
 
 namespace {
 
+using fixtures::difference;
+using fixtures::errorOf;
+using fixtures::run;
+
 QImage load(const QString& path)
 {
     return LoadPicture(path).pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-int errorOf(const QString& path)
-{
-    return fixtures::errorNumberOf([&path] { LoadPicture(path); });
-}
-
-int difference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb s = x.pixel(column, row);
-            const QRgb t = y.pixel(column, row);
-            worst = std::max(
-                { worst, std::abs(qRed(s) - qRed(t)), std::abs(qGreen(s) - qGreen(t)), std::abs(qBlue(s) - qBlue(t)) });
-        }
-    }
-    return worst;
-}
-
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input)
-{
-    const QString path = QStandardPaths::findExecutable(program, { QStringLiteral("/usr/bin") });
-    if (path.isEmpty())
-        return {};
-    QProcess process;
-    process.start(path, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
 }
 
 /** Blocks of flat colour (few enough for a palette, flat enough for JPEG), odd size. */

@@ -15,51 +15,24 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "pictures/loadpicture.h"
+#include "picturetestkit.h"
 #include "temptree.h"
 
 using namespace forms;
 
 namespace {
 
+using fixtures::difference;
+using fixtures::errorOf;
+using fixtures::run;
+
 const QString kCorpora = QStringLiteral(ORBALUX_CORPORA);
 
 QImage load(const QString& path)
 {
     return LoadPicture(path).pixmap().toImage();
-}
-
-int errorOf(const QString& path)
-{
-    return fixtures::errorNumberOf([&path] { LoadPicture(path); });
-}
-
-/**
- * The largest difference of one channel between two pictures, compared
- * premultiplied (a fully transparent pixel has no colour) and in 8 bits.
- * -1 when the sizes differ.
- */
-int difference(const QImage& a, const QImage& b, bool colourOnly = false)
-{
-    if (a.size() != b.size())
-        return -1;
-    const QImage::Format format = colourOnly ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    const QImage x = colourOnly ? a.convertToFormat(QImage::Format_ARGB32) : a.convertToFormat(format);
-    const QImage y = colourOnly ? b.convertToFormat(QImage::Format_ARGB32) : b.convertToFormat(format);
-    int worst = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb s = p[column];
-            const QRgb t = q[column];
-            worst = std::max({ worst, std::abs(qRed(s) - qRed(t)), std::abs(qGreen(s) - qGreen(t)),
-                std::abs(qBlue(s) - qBlue(t)), colourOnly ? 0 : std::abs(qAlpha(s) - qAlpha(t)) });
-        }
-    }
-    return worst;
 }
 
 /** The reference of a kimageformats sample: NAME.png, or the file its NAME.EXT.json names. */
@@ -256,20 +229,6 @@ QByteArray netpbm(const QImage& image, bool grey)
 }
 
 /** Runs a writer on input, giving its output; empty when it is missing or fails. */
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input)
-{
-    const QString path = QStandardPaths::findExecutable(program, { QStringLiteral("/usr/bin") });
-    if (path.isEmpty())
-        return {};
-    QProcess process;
-    process.start(path, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
 struct WriterRow {
     const char* name;
     const char* program;

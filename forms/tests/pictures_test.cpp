@@ -8,15 +8,17 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "files/names.h"
 #include "pictures/loadpicture.h"
+#include "picturetestkit.h"
 #include "temptree.h"
 
 using namespace forms;
 
 namespace {
+
+using fixtures::errorOf;
 
 /** A small picture with four known colours, one per quadrant. */
 QImage quadrants(int width, int height)
@@ -98,11 +100,6 @@ QByteArray pngHeader(quint32 width, quint32 height)
     QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + chunk + bigEndian(crc32(chunk));
     const QByteArray data = "IDAT" + QByteArray(16, '\0');
     return png + bigEndian(16) + data + bigEndian(crc32(data));
-}
-
-int errorOf(const QString& path)
-{
-    return fixtures::errorNumberOf([&path] { LoadPicture(path); });
 }
 
 struct FormatRow {
