@@ -146,6 +146,16 @@ QImage upright(QImage image, QImageIOHandler::Transformations transformation)
     return image;
 }
 
+/** The whole file; a read that fails midway counts as an undecodable picture, as with Qt's readers. */
+QByteArray pictureBytes(OpenFile& file, const QString& path)
+{
+    try {
+        return file.readAll();
+    } catch (const RuntimeError&) {
+        throw RuntimeError(InvalidPicture, path);
+    }
+}
+
 /** A JPEG decoded by our own reader, straight into the picture's pixels; nothing when it leaves the file to Qt's. */
 std::optional<QImage> decodeJpeg(QImageReader& reader, OpenFile& file, qint64 bytes, const QString& path)
 {
@@ -155,7 +165,7 @@ std::optional<QImage> decodeJpeg(QImageReader& reader, OpenFile& file, qint64 by
         QImage prepared = preparedImage(size, QImage::Format_RGB32, bytes);
         return prepared.isNull() ? QImage(size, QImage::Format_RGB32) : prepared;
     };
-    std::optional<QImage> image = readJpeg(file.readAll(), reader.size(), pixelsFor, path);
+    std::optional<QImage> image = readJpeg(pictureBytes(file, path), reader.size(), pixelsFor, path);
     if (image)
         *image = upright(std::move(*image), reader.transformation());
     return image;
