@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "files/posixfiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,19 +22,6 @@ namespace {
 
 constexpr qint64 kReadChunk = qint64 { 64 } * 1024;
 
-/**
- * The bytes handed to the system for path. A NUL would silently cut the path
- * short and reach another file, so such a path is refused as the system
- * refuses a malformed argument.
- */
-QByteArray systemPath(const QString& path)
-{
-    QByteArray bytes = encodeName(path);
-    if (bytes.contains('\0'))
-        raiseForErrno(EINVAL, path);
-    return bytes;
-}
-
 QString parentFolder(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -44,50 +30,6 @@ QString parentFolder(const QString& path)
     if (slash == 0)
         return QStringLiteral("/");
     return path.left(slash);
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-DirHandle openFolder(const QString& folder)
-{
-    const QByteArray bytes = systemPath(folder);
-    DirHandle dir(::opendir(bytes.constData()));
-    if (!dir) {
-        const int error = errno;
-        // A folder that is missing is a missing path, whether or not its parent exists.
-        if (error == ENOENT)
-            throw RuntimeError(PathNotFound, folder);
-        raiseForErrno(error, folder);
-    }
-    return dir;
-}
-
-/** What a directory entry is, following links; 0 for a dangling link or anything that cannot be examined. */
-mode_t entryType(DIR* dir, const dirent* entry)
-{
-    switch (entry->d_type) {
-    case DT_REG:
-        return S_IFREG;
-    case DT_DIR:
-        return S_IFDIR;
-    case DT_LNK:
-    case DT_UNKNOWN:
-        break;
-    default:
-        return 0;
-    }
-    struct stat info { };
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0)
-        return 0;
-    return info.st_mode & S_IFMT;
-}
-
-bool isDotEntry(const char* name)
-{
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
 [[noreturn]] void closeAndRaise(int fd, int error, const QString& path)
@@ -151,24 +93,12 @@ void raiseForErrno(int error, const QString& path)
     throw RuntimeError(errorNumberForErrno(error, path), path);
 }
 
-QStringList listFolder(const QString& folder, EntryKind kind)
+QByteArray systemPath(const QString& path)
 {
-    requireReadyVolume(folder);
-    const DirHandle dir = openFolder(folder);
-    const mode_t wanted = kind == EntryKind::Files ? S_IFREG : S_IFDIR;
-    QStringList names;
-    for (;;) {
-        // readdir reports an error only through errno, and leaves it alone at the end.
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                raiseForErrno(errno, folder);
-            return names;
-        }
-        if (!isDotEntry(entry->d_name) && entryType(dir.get(), entry) == wanted)
-            names.append(decodeName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
-    }
+    QByteArray bytes = encodeName(path);
+    if (bytes.contains('\0'))
+        raiseForErrno(EINVAL, path);
+    return bytes;
 }
 
 bool isFolder(const QString& path)

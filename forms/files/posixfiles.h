@@ -18,16 +18,12 @@ int errorNumberForErrno(int error, const QString& path);
 /** Throws the RuntimeError for errno value error met while reaching path. */
 [[noreturn]] void raiseForErrno(int error, const QString& path);
 
-/** What listFolder returns. */
-enum class EntryKind { Files, Folders };
-
 /**
- * The names in a folder, read with readdir: regular files or folders
- * (symbolic links count as what they point to), without "." and "..",
- * unsorted. Names are decoded with decodeName.
- * @throws RuntimeError 76 for a missing folder, 70 when it cannot be read, and so on.
+ * The bytes handed to the system for path.
+ * @throws RuntimeError 75 for a path with a NUL, which would silently cut
+ * it short and reach another file.
  */
-QStringList listFolder(const QString& folder, EntryKind kind);
+QByteArray systemPath(const QString& path);
 
 /** The process's current folder, byte-exact; empty when the system cannot tell it. */
 QString currentFolder();

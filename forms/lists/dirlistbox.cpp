@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "errors/runtimeerror.h"
+#include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
 

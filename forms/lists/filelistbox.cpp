@@ -11,6 +11,7 @@
 #include <QPalette>
 
 #include "errors/runtimeerror.h"
+#include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
 #include "lists/pattern.h"
@@ -20,14 +21,20 @@ namespace forms {
 
 namespace {
 
-/** The names of the visible files in folder that match pattern, unsorted. */
-QStringList matchingFiles(const QString& folder, const QString& pattern)
+/** The visible files in folder that match pattern, ready to be sorted. */
+FileNameSorter matchingFiles(const QString& folder, const QString& pattern)
 {
-    QStringList names = listFolder(folder, EntryKind::Files);
     const FilePattern filter(pattern);
-    // Names are never empty.
-    names.removeIf([&](const QString& name) { return name.front() == QLatin1Char('.') || !filter.matches(name); });
-    return names;
+    FileNameSorter files;
+    // Names are keyed as they arrive, while the rest of a large folder is still being read.
+    forEachEntryName(folder, EntryKind::Files, [&](const QByteArray& bytes) {
+        if (bytes.front() == '.') // names are never empty
+            return;
+        QString name = decodeName(bytes);
+        if (filter.matches(name))
+            files.add(std::move(name));
+    });
+    return files;
 }
 
 } // namespace
@@ -107,7 +114,7 @@ bool FileListBox::raisesClickOnRelease() const
 void FileListBox::relist(const QString& path, const QString& pattern)
 {
     // Read first: a folder that cannot be read must leave the list as it was.
-    FileNameSorter sorter(matchingFiles(path, pattern));
+    FileNameSorter sorter = matchingFiles(path, pattern);
     m_path = path;
     m_pattern = pattern;
     // A shown list paints the rows on screen as soon as they are in place and sorts the rest after

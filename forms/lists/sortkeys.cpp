@@ -168,17 +168,14 @@ QCollator fileNameCollator()
  */
 class FileNameSorter::Runs {
 public:
-    explicit Runs(QStringList names)
-        : m_names(std::move(names))
+    void add(QString name)
     {
-        qsizetype total = 0;
-        for (const QString& name : std::as_const(m_names))
-            total += name.size();
-        // A key never has more weights than its name has characters.
-        m_keys.resize(static_cast<std::size_t>(total));
-        m_cheap.reserve(static_cast<std::size_t>(m_names.size()));
-        for (qsizetype index = 0; index < m_names.size(); ++index)
-            addEntry(index);
+        // A key never has more weights than its name has characters; the store grows by doubling.
+        const std::size_t needed = m_keysUsed + static_cast<std::size_t>(name.size());
+        if (needed > m_keys.size())
+            m_keys.resize(std::max(needed, 2 * m_keys.size()));
+        m_names.append(std::move(name));
+        addEntry(m_names.size() - 1);
     }
 
     QStringList firstSorted(qsizetype count)
@@ -288,7 +285,7 @@ private:
         return byCollator != 0 ? byCollator < 0 : exactLess(cheap, collated);
     }
 
-    const QStringList m_names;
+    QStringList m_names;
     const QCollator m_collator = fileNameCollator();
     std::vector<Weight> m_keys;
     std::uint32_t m_keysUsed = 0;
@@ -307,12 +304,26 @@ std::optional<QByteArray> asciiSortKey(QStringView name)
     return key;
 }
 
-FileNameSorter::FileNameSorter(QStringList names)
-    : m_runs(std::make_unique<Runs>(std::move(names)))
+FileNameSorter::FileNameSorter()
+    : m_runs(std::make_unique<Runs>())
 {
 }
 
+FileNameSorter::FileNameSorter(QStringList names)
+    : FileNameSorter()
+{
+    for (QString& name : names)
+        m_runs->add(std::move(name));
+}
+
 FileNameSorter::~FileNameSorter() = default;
+FileNameSorter::FileNameSorter(FileNameSorter&&) noexcept = default;
+FileNameSorter& FileNameSorter::operator=(FileNameSorter&&) noexcept = default;
+
+void FileNameSorter::add(QString name)
+{
+    m_runs->add(std::move(name));
+}
 
 QStringList FileNameSorter::firstSorted(qsizetype count)
 {

@@ -22,15 +22,19 @@ std::optional<QByteArray> asciiSortKey(QStringView name);
  * Puts names in the order a file list shows them: Slovak collation without
  * regard to case, names it finds equal by their exact text, so the order is
  * total.
- * @note The first names can be put in place before the rest, for a list
- * that shows them while it sorts on.
+ * @note Names can be added as they are read, and the first names put in
+ * place before the rest, for a list that shows them while it sorts on.
  */
 class FileNameSorter {
 public:
+    FileNameSorter();
     explicit FileNameSorter(QStringList names);
     ~FileNameSorter();
-    FileNameSorter(const FileNameSorter&) = delete;
-    FileNameSorter& operator=(const FileNameSorter&) = delete;
+    FileNameSorter(FileNameSorter&&) noexcept;
+    FileNameSorter& operator=(FileNameSorter&&) noexcept;
+
+    /** Adds a name; only before the first call of firstSorted or sorted. */
+    void add(QString name);
 
     /** The names, the first count of them in their final order and the rest in any order. */
     QStringList firstSorted(qsizetype count);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,12 +24,14 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
 
 #include "errors/runtimeerror.h"
+#include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
 #include "temptree.h"
@@ -572,6 +575,37 @@ TEST(ListFolder, EmptyFolderHasNoEntries)
     TempTree tree;
     EXPECT_TRUE(listFolder(tree.path(), EntryKind::Files).isEmpty());
     EXPECT_TRUE(listFolder(tree.path(), EntryKind::Folders).isEmpty());
+}
+
+// Past a few thousand entries the folder is read on a second thread: every name must still come exactly once.
+TEST(ListFolder, LargeFolderListsEveryNameOnce)
+{
+    TempTree tree;
+    QStringList files;
+    for (int serial = 0; serial < 9000; ++serial) {
+        files.append(QStringLiteral("file %1.txt").arg(serial));
+        tree.file(files.back(), "");
+    }
+    QStringList folders;
+    for (int serial = 0; serial < 3000; ++serial)
+        folders.append(QFileInfo(tree.folder(QStringLiteral("sub%1").arg(serial))).fileName());
+
+    EXPECT_EQ(sorted(listFolder(tree.path(), EntryKind::Files)), sorted(files));
+    EXPECT_EQ(sorted(listFolder(tree.path(), EntryKind::Folders)), sorted(folders));
+}
+
+TEST(ForEachEntryName, ACallbackThatThrowsStopsTheReadingCleanly)
+{
+    TempTree tree;
+    for (int serial = 0; serial < 6000; ++serial)
+        tree.file(QString::number(serial), "");
+    int seen = 0;
+    const auto failAtTwoThousand = [&seen](const QByteArray&) {
+        if (++seen == 2000)
+            throw std::runtime_error("stop");
+    };
+    EXPECT_THROW(forEachEntryName(tree.path(), EntryKind::Files, failAtTwoThousand), std::runtime_error);
+    EXPECT_EQ(seen, 2000);
 }
 
 TEST(IsFolder, FollowsLinksAndRejectsTheRest)

@@ -22,6 +22,7 @@
 
 #include "errornumber.h"
 #include "errors/runtimeerror.h"
+#include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
 #include "lists/dirlistbox.h"
