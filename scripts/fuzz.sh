@@ -24,11 +24,18 @@ run() {
     shift 3
     local inputs=("$build/seeds/$seeds")
     if [ -n "$public" ] && [ -d "$corpora/$public" ]; then inputs+=("$corpora/$public"); fi
-    mkdir -p "$build/corpus/$target"
+    local log="$build/logs/$target.log"
+    mkdir -p "$build/corpus/$target" "$build/logs"
     echo "== $target for ${seconds}s (seeds: ${inputs[*]})"
-    "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/crashes/$target-" "$@" "$build/corpus/$target" "${inputs[@]}" 2>&1 | tail -n 12
-    return "${PIPESTATUS[0]}"
+    if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$build/crashes/$target-" "$@" "$build/corpus/$target" "${inputs[@]}" >"$log" 2>&1; then
+        tail -n 6 "$log"
+        return 0
+    fi
+    # The report is long (a stack, or a heap profile for running out of memory): show all of its end.
+    echo "!! $target failed; the end of $log:"
+    grep -v -e '^qt\.' -e '^libpng ' "$log" | tail -n 120
+    return 1
 }
 
 run rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -13,12 +12,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTransform>
-#include <QtEndian>
 
 #include "errors/runtimeerror.h"
 #include "files/posixfiles.h"
 #include "pictures/jpegreader.h"
 #include "pictures/readers/ownformats.h"
+#include "pictures/streamchecks.h"
 
 namespace forms {
 
@@ -93,45 +92,6 @@ void allowBudget(QImageReader& reader)
     reader.setAutoTransform(true);
 }
 
-/**
- * True for an uncompressed BMP whose file ends before the pixels its header
- * declares. The reader would keep the missing rows blank and report
- * success; every other format reports such a cut as an error.
- */
-bool bmpCutShort(QFile& device)
-{
-    const qint64 position = device.pos();
-    device.seek(0);
-    const QByteArray head = device.read(34);
-    device.seek(position);
-    if (head.size() < 26 || !head.startsWith("BM"))
-        return false;
-    const auto u16 = [&head](int at) { return qFromLittleEndian<quint16>(head.constData() + at); };
-    const auto i32 = [&head](int at) { return qFromLittleEndian<qint32>(head.constData() + at); };
-    qint64 width = 0;
-    qint64 height = 0;
-    int bits = 0;
-    if (i32(14) == 12) { // the old core header: 16-bit sizes, never compressed
-        width = u16(18);
-        height = u16(20);
-        bits = u16(24);
-    } else {
-        constexpr qint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
-        const qint32 compression = head.size() >= 34 ? i32(30) : -1;
-        if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
-            return false;
-        width = std::abs(qint64(i32(18)));
-        height = std::abs(qint64(i32(22)));
-        bits = u16(28);
-    }
-    if (height == 0)
-        return false;
-    // Rows are padded to four bytes; a file that leaves out the last row's padding still holds every pixel.
-    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-    const qint64 lastRowPixels = (width * bits + 7) / 8;
-    return device.size() < qint64(i32(10)) + rowBytes * (height - 1) + lastRowPixels;
-}
-
 /** The picture turned upright as its EXIF orientation says, in the order Qt's own readers apply it. */
 QImage upright(QImage image, QImageIOHandler::Transformations transformation)
 {
@@ -184,7 +144,7 @@ QImage decode(QFile& device, OpenFile& file, const QString& path)
     const qint64 bytes = decodedBytes(reader.size());
     if (bytes > pictureBudget())
         throw RuntimeError(OutOfMemory, path);
-    if (reader.format() == "bmp" && bmpCutShort(device))
+    if ((reader.format() == "bmp" && bmpCutShort(device)) || (reader.format() == "png" && pngChunkRunsPastEnd(device)))
         throw RuntimeError(InvalidPicture, path);
     if (std::optional<QImage> jpeg = decodeJpeg(reader, file, bytes, path))
         return std::move(*jpeg);

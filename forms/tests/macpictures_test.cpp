@@ -352,6 +352,13 @@ TEST(MacPictures, QuickTimeImagesOfJpegPngAndRawDataDecode)
     EXPECT_EQ(errorOf(tree.file(QStringLiteral("png.qtif"),
                   atom("idsc", imageDescription("jpeg", 45, 31, 24, png.size())) + atom("idat", png))),
         InvalidPicture);
+    // A PNG whose last chunk declares far more than the file holds: refused before anything is allocated for it.
+    const QByteArray overlong = fixtures::withOverlongTextChunk(png);
+    const QString cut = tree.file(QStringLiteral("overlong-text-chunk.qtif"),
+        atom("idsc", imageDescription("png ", 45, 31, 24, overlong.size())) + atom("idat", overlong));
+    int number = 0;
+    EXPECT_LT(fixtures::peakMemoryGrowth([&] { number = errorOf(cut); }), qint64(256) << 20);
+    EXPECT_EQ(number, InvalidPicture);
 }
 
 // --- Photo CD ---

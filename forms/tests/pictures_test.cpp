@@ -212,6 +212,17 @@ TEST(LoadPicture, EachFailureHasItsNumberAndNeverHangsOrCrashes)
     }
 }
 
+TEST(LoadPicture, AChunkDeclaringGigabytesIsRefusedWithoutAllocatingThem)
+{
+    fixtures::TempTree tree;
+    const QString path = tree.file(
+        QStringLiteral("overlong-text-chunk.png"), fixtures::withOverlongTextChunk(encoded(quadrants(8, 8), "png")));
+    int number = 0;
+    const qint64 growth = fixtures::peakMemoryGrowth([&] { number = errorOf(path); });
+    EXPECT_EQ(number, InvalidPicture);
+    EXPECT_LT(growth, qint64(256) << 20);
+}
+
 TEST(LoadPicture, ALargePhotoOpens)
 {
     // 10000 x 8000 is 320 MB decoded: more than the reader's own default limit.

@@ -3,8 +3,11 @@
 // two pictures differ, and running an independent writer of a format.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include <QByteArray>
 #include <QImage>
@@ -63,6 +66,27 @@ inline QByteArray run(const QString& program, const QStringList& arguments, cons
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();
+}
+
+/** How far the process's peak memory rose while work ran, in bytes. */
+inline qint64 peakMemoryGrowth(const std::function<void()>& work)
+{
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    work();
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    return qint64(after.ru_maxrss - before.ru_maxrss) * 1024; // kilobytes on Linux
+}
+
+/**
+ * The PNG png with its end chunk replaced by a text chunk that declares
+ * almost 2 GiB and holds a few bytes: the file ends inside it.
+ */
+inline QByteArray withOverlongTextChunk(const QByteArray& png)
+{
+    const QByteArray declared = QByteArray::fromHex("7ff00000");
+    return png.left(png.size() - 12) + declared + QByteArray("tEXtComment\0abc", 15);
 }
 
 } // namespace forms::fixtures

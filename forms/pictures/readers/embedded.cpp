@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/streamchecks.h"
 
 namespace forms::readers {
 
@@ -18,6 +19,8 @@ Result decodeWithQt(QByteArrayView stream, const char* format, qint64 budget)
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false); // this one format only, whatever the content says
     reader.setDecideFormatFromContent(false);
+    if (std::strcmp(format, "png") == 0 && pngChunkRunsPastEnd(buffer))
+        return { Outcome::Malformed, {} };
     const QSize size = reader.size();
     if (!size.isValid())
         return { Outcome::Malformed, {} };
