@@ -92,6 +92,18 @@ void allowBudget(QImageReader& reader)
     reader.setAutoTransform(true);
 }
 
+/** True when the stream is malformed in a way that Qt's reader of format would not notice, or notice too late. */
+bool failsStreamCheck(const QByteArray& format, QIODevice& device)
+{
+    if (format == "bmp")
+        return bmpCutShort(device);
+    if (format == "png")
+        return pngChunkRunsPastEnd(device);
+    if (format == "ico" || format == "cur")
+        return iconChunkRunsPastEnd(device);
+    return false;
+}
+
 /** The picture turned upright as its EXIF orientation says, in the order Qt's own readers apply it. */
 QImage upright(QImage image, QImageIOHandler::Transformations transformation)
 {
@@ -139,13 +151,12 @@ QImage decode(QFile& device, OpenFile& file, const QString& path)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);
-    if (!reader.canRead())
+    // Checked before the reader takes the size: an icon's reader decodes the picture for it.
+    if (!reader.canRead() || failsStreamCheck(reader.format(), device))
         throw RuntimeError(InvalidPicture, path);
     const qint64 bytes = decodedBytes(reader.size());
     if (bytes > pictureBudget())
         throw RuntimeError(OutOfMemory, path);
-    if ((reader.format() == "bmp" && bmpCutShort(device)) || (reader.format() == "png" && pngChunkRunsPastEnd(device)))
-        throw RuntimeError(InvalidPicture, path);
     if (std::optional<QImage> jpeg = decodeJpeg(reader, file, bytes, path))
         return std::move(*jpeg);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);

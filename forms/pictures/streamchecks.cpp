@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictures/streamchecks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,22 +55,47 @@ bool bmpCutShort(QIODevice& device)
     return device.size() < qint64(i32(10)) + rowBytes * (height - 1) + lastRowPixels;
 }
 
-bool pngChunkRunsPastEnd(QIODevice& device)
+bool pngChunkRunsPastEnd(QIODevice& device, qint64 start, qint64 end)
 {
     constexpr qint64 kSignatureBytes = 8;
     constexpr qint64 kHeaderBytes = 8; // length, then type
     constexpr qint64 kCrcBytes = 4;
-    const qint64 size = device.size();
-    for (qint64 at = kSignatureBytes; at + kHeaderBytes <= size;) {
+    for (qint64 at = start + kSignatureBytes; at + kHeaderBytes <= end;) {
         const QByteArray header = peek(device, at, kHeaderBytes);
         if (header.size() < kHeaderBytes)
             return false; // a read error: libpng meets it too, with no allocation
         const qint64 length = qFromBigEndian<quint32>(header.constData());
-        if (at + kHeaderBytes + length + kCrcBytes > size)
+        if (at + kHeaderBytes + length + kCrcBytes > end)
             return true;
         if (std::memcmp(header.constData() + 4, "IEND", 4) == 0)
             return false; // libpng reads nothing after the end
         at += kHeaderBytes + length + kCrcBytes;
+    }
+    return false;
+}
+
+bool pngChunkRunsPastEnd(QIODevice& device)
+{
+    return pngChunkRunsPastEnd(device, 0, device.size());
+}
+
+bool iconChunkRunsPastEnd(QIODevice& device)
+{
+    constexpr qint64 kDirectoryAt = 6;
+    constexpr qint64 kEntryBytes = 16;
+    const QByteArray head = peek(device, 0, kDirectoryAt);
+    if (head.size() < kDirectoryAt)
+        return false;
+    const qint64 count = qFromLittleEndian<quint16>(head.constData() + 4);
+    const QByteArray entries = peek(device, kDirectoryAt, count * kEntryBytes);
+    const qint64 size = device.size();
+    for (qint64 at = 0; at + kEntryBytes <= entries.size(); at += kEntryBytes) {
+        // Each picture is its own stream: the reader hands libpng the entry's bytes alone.
+        const qint64 bytes = qFromLittleEndian<quint32>(entries.constData() + at + 8);
+        const qint64 offset = qFromLittleEndian<quint32>(entries.constData() + at + 12);
+        if (peek(device, offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8)
+            && pngChunkRunsPastEnd(device, offset, std::min(offset + bytes, size)))
+            return true;
     }
     return false;
 }

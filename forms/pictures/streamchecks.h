@@ -21,4 +21,10 @@ bool bmpCutShort(QIODevice& device);
  */
 bool pngChunkRunsPastEnd(QIODevice& device);
 
+/** The same for a PNG stream that lies from start to end of device. */
+bool pngChunkRunsPastEnd(QIODevice& device, qint64 start, qint64 end);
+
+/** True for an icon or cursor file with a PNG picture of which a chunk runs past the picture's end. */
+bool iconChunkRunsPastEnd(QIODevice& device);
+
 } // namespace forms

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
 
 #include "errors/runtimeerror.h"
 #include "files/names.h"
@@ -212,15 +213,57 @@ TEST(LoadPicture, EachFailureHasItsNumberAndNeverHangsOrCrashes)
     }
 }
 
+/** An icon file whose one picture is the PNG png. */
+QByteArray iconOf(const QByteArray& png)
+{
+    QByteArray icon = QByteArray::fromHex("000001000100" // reserved, an icon, one picture
+                                          "080800000100200000000000" // 8 x 8, 1 plane, 32 bits, size to come
+                                          "16000000"); // the picture right after the directory
+    qToLittleEndian<quint32>(quint32(png.size()), icon.data() + 14);
+    return icon + png;
+}
+
+/** A RIFF chunk: its id, its length and its body. */
+QByteArray riffChunk(const char* id, const QByteArray& body)
+{
+    QByteArray chunk = QByteArray(id, 4) + QByteArray(4, '\0') + body;
+    qToLittleEndian<quint32>(quint32(body.size()), chunk.data() + 4);
+    return chunk;
+}
+
+/** An animated cursor of one step, whose frame is the icon file icon. */
+QByteArray aniOf(const QByteArray& icon)
+{
+    QByteArray header(36, '\0');
+    qToLittleEndian<quint32>(36, header.data()); // the header's size
+    qToLittleEndian<quint32>(1, header.data() + 4); // frames
+    qToLittleEndian<quint32>(1, header.data() + 8); // steps
+    qToLittleEndian<quint32>(1, header.data() + 32); // the frames are icons
+    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
+    return riffChunk("RIFF", form);
+}
+
 TEST(LoadPicture, AChunkDeclaringGigabytesIsRefusedWithoutAllocatingThem)
 {
+    const QByteArray png = fixtures::withOverlongTextChunk(encoded(quadrants(8, 8), "png"));
+    const struct {
+        const char* name;
+        QByteArray content;
+    } rows[] = { { "overlong-text-chunk.png", png }, { "overlong-text-chunk.ico", iconOf(png) },
+        { "overlong-text-chunk.ani", aniOf(iconOf(png)) } };
     fixtures::TempTree tree;
-    const QString path = tree.file(
-        QStringLiteral("overlong-text-chunk.png"), fixtures::withOverlongTextChunk(encoded(quadrants(8, 8), "png")));
-    int number = 0;
-    const qint64 growth = fixtures::peakMemoryGrowth([&] { number = errorOf(path); });
-    EXPECT_EQ(number, InvalidPicture);
-    EXPECT_LT(growth, qint64(256) << 20);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = tree.file(QString::fromLatin1(row.name), row.content);
+        int number = 0;
+        const qint64 growth = fixtures::peakMemoryGrowth([&] { number = errorOf(path); });
+        EXPECT_EQ(number, InvalidPicture);
+        EXPECT_LT(growth, qint64(256) << 20);
+    }
+    // The same files with their picture whole open.
+    const QByteArray whole = encoded(quadrants(8, 8), "png");
+    EXPECT_EQ(LoadPicture(tree.file(QStringLiteral("whole.ico"), iconOf(whole))).size(), QSize(8, 8));
+    EXPECT_EQ(LoadPicture(tree.file(QStringLiteral("whole.ani"), aniOf(iconOf(whole)))).size(), QSize(8, 8));
 }
 
 TEST(LoadPicture, ALargePhotoOpens)

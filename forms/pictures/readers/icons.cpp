@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/streamchecks.h"
 
 namespace forms::readers {
 
@@ -47,6 +48,8 @@ Result decodeLargestIcon(QByteArrayView icon, qint64 budget)
     QImageReader reader(&buffer, type == 1 ? "ico" : "cur");
     reader.setAutoDetectImageFormat(false); // this one format only, whatever the content says
     reader.setDecideFormatFromContent(false);
+    if (iconChunkRunsPastEnd(buffer))
+        return { Outcome::Malformed, {} };
     if (reader.imageCount() <= best || (best > 0 && !reader.jumpToImage(best)))
         return { Outcome::Malformed, {} };
     const QSize size = reader.size();
