@@ -11,12 +11,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QTransform>
 
 #include "errors/runtimeerror.h"
 #include "files/posixfiles.h"
 #include "pictures/jpegreader.h"
 #include "pictures/readers/ownformats.h"
+#include "pictures/readers/upright.h"
 #include "pictures/streamchecks.h"
 
 namespace forms {
@@ -104,20 +104,6 @@ bool failsStreamCheck(const QByteArray& format, QIODevice& device)
     return false;
 }
 
-/** The picture turned upright as its EXIF orientation says, in the order Qt's own readers apply it. */
-QImage upright(QImage image, QImageIOHandler::Transformations transformation)
-{
-    if (transformation == QImageIOHandler::TransformationNone)
-        return image;
-    if (transformation == QImageIOHandler::TransformationRotate270)
-        return image.transformed(QTransform().rotate(270));
-    image = image.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
-        transformation.testFlag(QImageIOHandler::TransformationFlip));
-    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
-        image = image.transformed(QTransform().rotate(90));
-    return image;
-}
-
 /** The whole file; a read that fails midway counts as an undecodable picture, as with Qt's readers. */
 QByteArray pictureBytes(OpenFile& file, const QString& path)
 {
@@ -139,7 +125,7 @@ std::optional<QImage> decodeJpeg(QImageReader& reader, OpenFile& file, qint64 by
     };
     std::optional<QImage> image = readJpeg(pictureBytes(file, path), reader.size(), pixelsFor, path);
     if (image)
-        *image = upright(std::move(*image), reader.transformation());
+        *image = readers::upright(std::move(*image), reader.transformation());
     return image;
 }
 

@@ -187,19 +187,30 @@ TEST(MacPictures, PictVersion1BitsRectDrawsItsBitMap)
 }
 
 /**
+ * The start of a version 2 picture with the frame (0, 0, bottom, right):
+ * the 512-byte file header, the size word, the frame, the version opcode
+ * and an empty header opcode.
+ */
+QByteArray pictVersion2(quint32 bottom, quint32 right)
+{
+    QByteArray p(512, '\0');
+    putBe(p, 0, 2);
+    for (const quint32 v : { 0u, 0u, bottom, right })
+        putBe(p, v, 2);
+    return p
+        + QByteArray::fromHex("001102ff"
+                              "0c00")
+        + QByteArray(24, '\0');
+}
+
+/**
  * A version 2 picture of 4 x 2 direct pixels of 16 bits, packed as runs of
  * words (pack type 3), laid out as Inside Macintosh gives DirectBitsRect:
  * no writer at hand makes these.
  */
 QByteArray pictSixteenBits()
 {
-    QByteArray p(512, '\0');
-    putBe(p, 0, 2);
-    for (const quint32 v : { 0u, 0u, 2u, 4u })
-        putBe(p, v, 2);
-    p.append(QByteArray::fromHex("001102ff"
-                                 "0c00")
-        + QByteArray(24, '\0'));
+    QByteArray p = pictVersion2(2, 4);
     p.append(QByteArray::fromHex("009a"
                                  "000000ff"));
     putBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
@@ -250,13 +261,7 @@ TEST(MacPictures, PictSixteenBitDirectPixelsInWordRuns)
 TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
 {
     fixtures::TempTree tree;
-    QByteArray lines(512, '\0');
-    putBe(lines, 0, 2);
-    for (const quint32 v : { 0u, 0u, 100u, 100u })
-        putBe(lines, v, 2);
-    lines.append(QByteArray::fromHex("001102ff"
-                                     "0c00")
-        + QByteArray(24, '\0'));
+    QByteArray lines = pictVersion2(100, 100);
     lines.append(QByteArray::fromHex("0020"
                                      "00000000"
                                      "00640064"

@@ -108,7 +108,7 @@ bool isPcx(QByteArrayView head)
 
 Result readPcx(QByteArrayView data, qint64 budget)
 {
-    if (!isPcx(data.first(std::min<qsizetype>(data.size(), kHeadBytes))))
+    if (!isPcx(data))
         return {};
     const auto* bytes = reinterpret_cast<const uchar*>(data.data());
     const Header h = parseHeader(bytes);

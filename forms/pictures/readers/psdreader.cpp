@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include <QTransform>
-
 #include "pictures/readers/bytes.h"
 #include "pictures/readers/packbits.h"
 #include "pictures/readers/readers.h"
+#include "pictures/readers/upright.h"
 
 namespace forms::readers {
 
@@ -269,28 +268,6 @@ void removeWhiteMatte(QRgb* out, int width, const uchar* const* channels, uint32
     }
 }
 
-QImage oriented(QImage image, int orientation)
-{
-    switch (orientation) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(true, true);
-    case 4:
-        return image.mirrored(false, true);
-    case 5:
-        return image.transformed(QTransform(0, 1, 1, 0, 0, 0));
-    case 6:
-        return image.transformed(QTransform().rotate(90));
-    case 7:
-        return image.transformed(QTransform(0, -1, -1, 0, 0, 0));
-    case 8:
-        return image.transformed(QTransform().rotate(270));
-    default:
-        return image;
-    }
-}
-
 } // namespace
 
 bool isPsd(QByteArrayView head)
@@ -303,7 +280,7 @@ bool isPsd(QByteArrayView head)
 
 Result readPsd(QByteArrayView data, qint64 budget)
 {
-    if (!isPsd(data.first(std::min<qsizetype>(data.size(), kHeadBytes))))
+    if (!isPsd(data))
         return {};
     const auto* bytes = reinterpret_cast<const uchar*>(data.data());
     const Header h = parseHeader(bytes);
@@ -475,7 +452,7 @@ Result readPsd(QByteArrayView data, qint64 budget)
         if (alpha)
             removeWhiteMatte(out, width, ch, colours, d);
     }
-    return { Outcome::Decoded, oriented(std::move(image), resources.orientation) };
+    return { Outcome::Decoded, upright(std::move(image), exifTransformation(resources.orientation)) };
 }
 
 } // namespace forms::readers

@@ -129,7 +129,7 @@ bool isTga(QByteArrayView head, qint64 fileSize)
 
 Result readTga(QByteArrayView data, qint64 budget)
 {
-    if (!isTga(data.first(std::min<qsizetype>(data.size(), kHeadBytes)), data.size()))
+    if (!isTga(data, data.size()))
         return {};
     const auto* bytes = reinterpret_cast<const uchar*>(data.data());
     const Header h = parseHeader(bytes);
