@@ -7,6 +7,7 @@
 #include "dialogs/msgbox.h"
 #include "errors/runtimeerror.h"
 #include "runtime/app.h"
+#include "settings/settings.h"
 
 namespace forms {
 
@@ -43,6 +44,8 @@ void dispatch(const Handler& handler)
 {
     if (ended() || !handler)
         return;
+    // One handler is one moment: the values it reads come from one reading of the store.
+    const SettingsMoment moment;
     try {
         handler();
     } catch (const RuntimeError& error) {

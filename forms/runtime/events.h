@@ -12,7 +12,8 @@ using Handler = std::function<void()>;
 
 /**
  * Runs one event procedure. A RuntimeError that escapes it goes to the
- * unhandled-error handler; nothing runs once End() was called.
+ * unhandled-error handler; nothing runs once End() was called. The handler
+ * is one SettingsMoment: it reads each store file at most once.
  * @note Every event of every control goes through here.
  */
 void dispatch(const Handler& handler);

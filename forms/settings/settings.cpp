@@ -1,22 +1,34 @@
 // SPDX-License-Identifier: MIT
 // The settings store: one small INI file per application (its format is in
-// storeformat.cpp), read afresh at every call and replaced atomically.
+// storeformat.cpp), read when a value is used and replaced atomically.
 #include "settings/settings.h"
 
-#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "files/posixfiles.h"
 #include "settings/storeformat.h"
 
 namespace forms {
 
 namespace {
+
+/** Far more than a store of a few folders and names ever holds; anything larger is not ours. */
+constexpr qint64 kLargestStore = qint64 { 1024 } * 1024;
+/** Enough kept copies of damaged stores for any real history, few enough to end the search. */
+constexpr int kKeptCopies = 1000;
+/** As many links as the system itself follows before it gives up. */
+constexpr int kLinkHops = 40;
 
 QString configFolder()
 {
@@ -39,23 +51,68 @@ QString safeRelativeName(const QString& appName)
     return parts.isEmpty() ? QStringLiteral("_") : parts.join(QLatin1Char('/'));
 }
 
-/** The file's content, or nothing when it cannot be read or parsed. */
-std::optional<Store> readStore(const QString& path)
+/** What reading a store file found. */
+struct StoreFile {
+    enum State {
+        Missing, ///< nothing stored yet
+        Sound, ///< read whole and parsed
+        Damaged, ///< read whole (or far too large) and not a store
+        Unreadable, ///< could not be opened or read: not a regular file, no access, an I/O error
+    };
+    State state = Missing;
+    Store store;
+};
+
+StoreFile readStore(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return Store();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parseStore(file.readAll());
+    try {
+        // The file layer opens without blocking and only regular files, so a FIFO or a device reads as nothing.
+        OpenFile file(path);
+        if (file.size() > kLargestStore)
+            return { StoreFile::Damaged, {} };
+        const QByteArray bytes = file.readAll(kLargestStore + 1);
+        std::optional<Store> store = bytes.size() > kLargestStore ? std::nullopt : parseStore(bytes);
+        if (!store)
+            return { StoreFile::Damaged, {} };
+        return { StoreFile::Sound, std::move(*store) };
+    } catch (const RuntimeError& error) {
+        const bool missing = error.number() == FileNotFound || error.number() == PathNotFound;
+        return { missing ? StoreFile::Missing : StoreFile::Unreadable, {} };
+    }
 }
 
-QString* findValue(Store& store, const QString& section, const QString& key)
+/**
+ * The readings of the current moment, one per store file. A moment is one
+ * event handler: its reads share one reading of the file instead of one each.
+ */
+struct Moment {
+    int depth = 0;
+    std::map<QString, StoreFile> readings;
+};
+
+Moment& moment()
 {
-    for (auto& [name, entries] : store) {
+    static Moment current;
+    return current;
+}
+
+StoreFile readForMoment(const QString& path)
+{
+    Moment& now = moment();
+    if (now.depth == 0)
+        return readStore(path);
+    auto reading = now.readings.find(path);
+    if (reading == now.readings.end())
+        reading = now.readings.emplace(path, readStore(path)).first;
+    return reading->second;
+}
+
+const QString* findValue(const Store& store, const QString& section, const QString& key)
+{
+    for (const auto& [name, entries] : store) {
         if (name != section)
             continue;
-        for (auto& [entryKey, value] : entries) {
+        for (const auto& [entryKey, value] : entries) {
             if (entryKey == key)
                 return &value;
         }
@@ -65,38 +122,85 @@ QString* findValue(Store& store, const QString& section, const QString& key)
 
 void setValue(Store& store, const QString& section, const QString& key, const QString& value)
 {
-    if (QString* existing = findValue(store, section, key)) {
-        *existing = value;
-        return;
-    }
     for (auto& [name, entries] : store) {
-        if (name == section) {
-            entries.append({ key, value });
-            return;
+        if (name != section)
+            continue;
+        for (auto& [entryKey, existing] : entries) {
+            if (entryKey == key) {
+                existing = value;
+                return;
+            }
         }
+        entries.append({ key, value });
+        return;
     }
     store.append({ section, { { key, value } } });
 }
 
-/** A damaged store is kept beside the new one, so nothing the user had is lost. */
+bool pathExists(const QByteArray& bytes)
+{
+    struct stat info { };
+    return ::lstat(bytes.constData(), &info) == 0 || errno != ENOENT;
+}
+
+/** Where a write lands: a store that is a symbolic link (a linked dotfile folder) is written through to its target. */
+QString writtenPath(const QString& path)
+{
+    QByteArray bytes = systemPath(path);
+    for (int hop = 0; hop < kLinkHops; ++hop) {
+        char target[4096];
+        const ssize_t length = ::readlink(bytes.constData(), target, sizeof target);
+        if (length <= 0 || length >= ssize_t(sizeof target))
+            break;
+        const QByteArray link(target, length);
+        bytes = link.startsWith('/') ? link : bytes.left(bytes.lastIndexOf('/') + 1) + link;
+    }
+    return decodeName(bytes);
+}
+
+/** A damaged store is kept beside the new one under a name no earlier kept copy has, so nothing the user had is lost.
+ */
 void setAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".corrupt");
-    QFile::remove(aside);
-    QFile::rename(path, aside);
+    const QByteArray bytes = systemPath(path);
+    for (int copy = 1; copy <= kKeptCopies; ++copy) {
+        QByteArray aside = bytes + ".corrupt";
+        if (copy > 1)
+            aside += '.' + QByteArray::number(copy);
+        if (pathExists(aside))
+            continue;
+        if (::rename(bytes.constData(), aside.constData()) == 0)
+            return;
+        break;
+    }
+    throw RuntimeError(PermissionDenied, path);
 }
 
 void writeStore(const QString& path, const Store& store)
 {
+    const QByteArray bytes = serialiseStore(store);
+    // A store the next read would refuse as too large is not written: the old one stays.
+    if (bytes.size() > kLargestStore)
+        throw RuntimeError(PermissionDenied, path);
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    const QByteArray bytes = serialiseStore(store);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw RuntimeError(PermissionDenied, path);
 }
 
 } // namespace
+
+SettingsMoment::SettingsMoment()
+{
+    ++moment().depth;
+}
+
+SettingsMoment::~SettingsMoment()
+{
+    if (--moment().depth == 0)
+        moment().readings.clear();
+}
 
 QString settingsFile(const QString& appName)
 {
@@ -105,23 +209,23 @@ QString settingsFile(const QString& appName)
 
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue)
 {
-    std::optional<Store> store = readStore(settingsFile(appName));
-    if (!store)
-        return defaultValue;
-    const QString* value = findValue(*store, section, key);
+    const StoreFile file = readForMoment(settingsFile(appName));
+    const QString* value = file.state == StoreFile::Sound ? findValue(file.store, section, key) : nullptr;
     return value ? *value : defaultValue;
 }
 
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value)
 {
-    const QString path = settingsFile(appName);
-    std::optional<Store> store = readStore(path);
-    if (!store) {
+    const QString path = writtenPath(settingsFile(appName));
+    // A write always starts from the file as it is now, and the moment's later reads see what it left.
+    moment().readings.clear();
+    StoreFile file = readStore(path);
+    if (file.state == StoreFile::Unreadable)
+        throw RuntimeError(PermissionDenied, path);
+    if (file.state == StoreFile::Damaged)
         setAside(path);
-        store = Store();
-    }
-    setValue(*store, section, key, value);
-    writeStore(path, *store);
+    setValue(file.store, section, key, value);
+    writeStore(path, file.store);
 }
 
 } // namespace forms

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 
+#include "errornumber.h"
 #include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "runtime/events.h"
 #include "settings/settings.h"
 #include "temptree.h"
 
@@ -23,11 +29,12 @@ protected:
     }
     void TearDown() override { qputenv("XDG_CONFIG_HOME", m_saved); }
 
-    QByteArray storeBytes() const
+    static QByteArray fileBytes(const QString& path)
     {
-        QFile file(settingsFile(kApp));
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    static QByteArray storeBytes() { return fileBytes(settingsFile(kApp)); }
 
     fixtures::TempTree config;
 
@@ -129,21 +136,177 @@ TEST_F(Settings, AChangeMadeOutsideIsReadAtTheNextUse)
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty")), QStringLiteral("Zeleny skin"));
 }
 
-TEST_F(Settings, ACorruptStoreReadsAsDefaultsAndIsNeverOverwrittenByARead)
+/** A valid store that is far larger than any the viewer writes. */
+QByteArray oversizedStore()
+{
+    return QByteArrayLiteral("[Skin]\nVybraty=Zeleny\n[Zlozky]\nPoznamka=") + QByteArray(1024 * 1024, 'a') + '\n';
+}
+
+QByteArray garbageStore()
 {
     static const char kDamaged[] = "[Skin\x00\xff\xfe]\n=\n\x01\x02Vybraty";
-    const QByteArray garbage = QByteArray(kDamaged, sizeof kDamaged - 1) + QByteArray(200, '\xc3');
-    config.file(QStringLiteral("Pelkar/Viewer.ini"), garbage);
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main")),
-        QStringLiteral("Main"));
-    EXPECT_EQ(storeBytes(), garbage);
+    return QByteArray(kDamaged, sizeof kDamaged - 1) + QByteArray(200, '\xc3');
+}
 
-    // A write starts a sound store and keeps the old bytes aside.
-    SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+struct DamagedRow {
+    const char* name;
+    QByteArray (*bytes)();
+};
+
+const DamagedRow kDamagedStores[] = {
+    { "bytes that do not parse", garbageStore },
+    { "a valid store larger than 1 MB", oversizedStore },
+};
+
+TEST_F(Settings, ADamagedStoreReadsAsDefaultsAndIsSetAsideByTheNextWrite)
+{
+    for (const DamagedRow& row : kDamagedStores) {
+        SCOPED_TRACE(row.name);
+        fixtures::TempTree folder;
+        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        const QByteArray damaged = row.bytes();
+        folder.file(QStringLiteral("Pelkar/Viewer.ini"), damaged);
+        EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main")),
+            QStringLiteral("Main"));
+        EXPECT_EQ(storeBytes(), damaged); // a read never rewrites
+
+        // A write starts a sound store and keeps the old bytes aside.
+        SaveSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Audio"), QStringLiteral("/hudba"));
+        EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Audio")), QStringLiteral("/hudba"));
+        EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main")),
+            QStringLiteral("Main"));
+        const QByteArray kept = fileBytes(settingsFile(kApp) + QStringLiteral(".corrupt"));
+        EXPECT_TRUE(kept == damaged) << kept.size() << " bytes kept of " << damaged.size();
+    }
+}
+
+TEST_F(Settings, EachDamagedStoreIsKeptBesideTheEarlierOnes)
+{
+    const QByteArray first = garbageStore();
+    const QByteArray second = QByteArrayLiteral("[Skin\nsecond damage");
+    for (const QByteArray& damaged : { first, second }) {
+        config.file(QStringLiteral("Pelkar/Viewer.ini"), damaged);
+        SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+    }
+    EXPECT_EQ(fileBytes(settingsFile(kApp) + QStringLiteral(".corrupt")), first);
+    EXPECT_EQ(fileBytes(settingsFile(kApp) + QStringLiteral(".corrupt.2")), second);
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty")), QStringLiteral("Modry"));
-    QFile aside(settingsFile(kApp) + QStringLiteral(".corrupt"));
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), garbage);
+}
+
+/** What lies at a path, told without following a link, and where a link points. */
+QString kindAt(const QString& path)
+{
+    const QByteArray bytes = encodeName(path);
+    struct stat info { };
+    if (::lstat(bytes.constData(), &info) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(info.st_mode)) {
+        char target[4096];
+        const ssize_t length = ::readlink(bytes.constData(), target, sizeof target);
+        return QStringLiteral("link to ") + QString::fromUtf8(target, length);
+    }
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("fifo");
+    return QStringLiteral("file of %1 bytes").arg(info.st_size);
+}
+
+struct UnreadableRow {
+    const char* name;
+    void (*make)(const QByteArray& path);
+};
+
+const UnreadableRow kUnreadableStores[] = {
+    { "a folder in its place", [](const QByteArray& path) { ::mkdir(path.constData(), 0755); } },
+    { "a FIFO in its place", [](const QByteArray& path) { ::mkfifo(path.constData(), 0644); } },
+    { "a link to an endless device", [](const QByteArray& path) { ::symlink("/dev/zero", path.constData()); } },
+};
+
+TEST_F(Settings, AStoreThatCannotBeReadReadsAsDefaultsAndIsLeftAsItIs)
+{
+    for (const UnreadableRow& row : kUnreadableStores) {
+        SCOPED_TRACE(row.name);
+        fixtures::TempTree folder;
+        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        folder.folder(QStringLiteral("Pelkar"));
+        const QString store = settingsFile(kApp);
+        row.make(encodeName(store));
+        const QString before = kindAt(store);
+        ASSERT_NE(before, QStringLiteral("nothing"));
+
+        EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main")),
+            QStringLiteral("Main"));
+        EXPECT_EQ(fixtures::errorNumberOf([] {
+            SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+        }),
+            PermissionDenied);
+        EXPECT_EQ(kindAt(store), before);
+        EXPECT_EQ(kindAt(store + QStringLiteral(".corrupt")), QStringLiteral("nothing"));
+    }
+}
+
+struct LinkRow {
+    const char* name;
+    QByteArray target; ///< what the linked file holds before the write; empty for a link to nothing
+    bool damaged;
+};
+
+const LinkRow kLinkedStores[] = {
+    { "a link to a sound store", "[Zlozky]\nVideo=/filmy\n", false },
+    { "a link to a damaged store", "[Zlozky\n", true },
+    { "a link to a file not made yet", {}, false },
+};
+
+TEST_F(Settings, AWriteThroughALinkKeepsTheLinkAndWritesItsTarget)
+{
+    for (const LinkRow& row : kLinkedStores) {
+        SCOPED_TRACE(row.name);
+        fixtures::TempTree folder;
+        qputenv("XDG_CONFIG_HOME", folder.path().toUtf8());
+        const QString target = folder.path() + QStringLiteral("/dotfiles/Viewer.ini");
+        if (row.target.isEmpty())
+            folder.folder(QStringLiteral("dotfiles"));
+        else
+            folder.file(QStringLiteral("dotfiles/Viewer.ini"), row.target);
+        folder.folder(QStringLiteral("Pelkar"));
+        ASSERT_EQ(::symlink("../dotfiles/Viewer.ini", encodeName(settingsFile(kApp)).constData()), 0);
+
+        SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+        EXPECT_EQ(kindAt(settingsFile(kApp)), QStringLiteral("link to ../dotfiles/Viewer.ini"));
+        EXPECT_TRUE(fileBytes(target).contains("Vybraty=Modry"));
+        EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty")), QStringLiteral("Modry"));
+        EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Video")),
+            row.target.contains("/filmy") ? QStringLiteral("/filmy") : QString());
+        if (row.damaged) {
+            EXPECT_EQ(fileBytes(target + QStringLiteral(".corrupt")), row.target);
+        }
+    }
+}
+
+TEST_F(Settings, AHandlerReadsTheStoreOnceAndKeepsNothingAfterwards)
+{
+    const auto skin = [] { return GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty")); };
+    const auto rewrite = [this](const char* skinName) {
+        config.file(QStringLiteral("Pelkar/Viewer.ini"), QByteArrayLiteral("[Skin]\nVybraty=") + skinName + '\n');
+    };
+    rewrite("Prvy");
+    dispatch([&] {
+        EXPECT_EQ(skin(), QStringLiteral("Prvy"));
+        rewrite("Druhy"); // changed by another program halfway through the handler
+        EXPECT_EQ(skin(), QStringLiteral("Prvy"));
+        {
+            const SettingsMoment nested;
+            EXPECT_EQ(skin(), QStringLiteral("Prvy"));
+        }
+        EXPECT_EQ(skin(), QStringLiteral("Prvy"));
+        // The handler's own write is what it reads from then on.
+        SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Treti"));
+        EXPECT_EQ(skin(), QStringLiteral("Treti"));
+    });
+    rewrite("Stvrty");
+    EXPECT_EQ(skin(), QStringLiteral("Stvrty"));
+    dispatch([&] { EXPECT_EQ(skin(), QStringLiteral("Stvrty")); });
 }
 
 TEST_F(Settings, AStoreThatCannotBeWrittenRaisesAndKeepsWhatItHad)
@@ -152,14 +315,17 @@ TEST_F(Settings, AStoreThatCannotBeWrittenRaisesAndKeepsWhatItHad)
     const QByteArray before = storeBytes();
     // A file where the store's folder must be: no process, root included, can write there.
     config.file(QStringLiteral("Blocked"), "not a folder");
-    try {
+    EXPECT_EQ(fixtures::errorNumberOf([] {
         SaveSetting(
             QStringLiteral("Blocked\\Viewer"), QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("x"));
-        ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), PermissionDenied);
-    }
-    EXPECT_EQ(storeBytes(), before);
+    }),
+        PermissionDenied);
+    // A store that the next read would refuse as too large is never written.
+    EXPECT_EQ(fixtures::errorNumberOf([] {
+        SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QString(1024 * 1024, QLatin1Char('x')));
+    }),
+        PermissionDenied);
+    EXPECT_TRUE(storeBytes() == before) << storeBytes().size() << " bytes in the store";
 }
 
 } // namespace
