@@ -7,6 +7,8 @@ namespace forms::App {
 
 /**
  * The folder of the running executable, without a final separator except at the root.
+ * Its bytes are kept whatever its name: bytes that are not UTF-8 travel as the
+ * file layer's escapes (see files/names.h), so paths built on it reach the same files.
  * @note Tests point it at a fixture folder with setPath().
  */
 QString Path();

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <cstdio>
 
+#include <QCoreApplication>
+#include <QFile>
+
+#include "files/names.h"
 #include "runtime/app.h"
 #include "runtime/startup.h"
+#include "temptree.h"
 
 using namespace forms;
 
@@ -33,6 +40,50 @@ TEST(AppPath, IsTheProgramFolderWithoutAFinalSeparatorExceptAtTheRoot)
     }
     App::setPath(QString());
     EXPECT_EQ(App::Path(), QCoreApplication::applicationDirPath());
+}
+
+/** Copies the probe program into folder (bytes) and returns what it prints: its program folder's bytes. */
+QByteArray programFolderSeenFrom(const QByteArray& folder)
+{
+    QFile probe(QStringLiteral(APP_PATH_PROBE));
+    if (!probe.open(QIODevice::ReadOnly) || ::mkdir(folder.constData(), 0755) != 0)
+        return "cannot set up";
+    const QByteArray program = folder + "/probe";
+    const int fd = ::open(program.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    const QByteArray bytes = probe.readAll();
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    // Started through the shell, as Qt's process class would hand on only the UTF-8 reading of the name.
+    FILE* output = written ? ::popen(("'" + program + "'").constData(), "r") : nullptr;
+    if (!output)
+        return "cannot start";
+    QByteArray seen;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
+        seen.append(buffer, qsizetype(got));
+    ::pclose(output);
+    return seen;
+}
+
+struct FolderNameRow {
+    const char* name;
+    const char* folder;
+};
+
+const FolderNameRow kProgramFolders[] = {
+    { "a Windows-1250 name", "Programy \x9a\xe9" },
+    { "a UTF-8 name", "Programy \xc4\x8d" },
+    { "a name with a line break", "Programy\nnov\xe9" },
+};
+
+TEST(AppPath, IsTheProgramFolderByteForByteWhateverItsName)
+{
+    fixtures::TempTree tree;
+    for (const FolderNameRow& row : kProgramFolders) {
+        SCOPED_TRACE(row.name);
+        const QByteArray folder = encodeName(tree.path()) + '/' + row.folder;
+        EXPECT_EQ(programFolderSeenFrom(folder), folder);
+    }
 }
 
 class StartupEnvironment : public ::testing::Test {
