@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QTest>
+
 #include "recorders.h"
 #include "timers/timer.h"
 
@@ -100,6 +105,36 @@ TEST_F(Timers, ADestroyedTimerLeavesTheClock)
     }
     clock.advance(1000);
     EXPECT_EQ(ticks, 0);
+}
+
+TEST(SystemClockTimers, NeverTickBeforeTheirInterval)
+{
+    // Started a few milliseconds apart, so that no timer owes passing to a lucky start moment; an upper
+    // bound would fail on a busy machine, so only the lower one is checked.
+    const int intervals[] = { 1500, 1000, 700, 300, 1500, 1000, 700, 300 };
+    struct Measured {
+        std::unique_ptr<Timer> timer;
+        QElapsedTimer since;
+        qint64 tick = -1;
+    };
+    std::vector<Measured> measured(std::size(intervals));
+    for (size_t i = 0; i < measured.size(); ++i) {
+        Measured& m = measured[i];
+        m.since.start();
+        m.timer = std::make_unique<Timer>(nullptr, intervals[i]);
+        m.timer->onTimer = [&m] {
+            m.tick = m.since.elapsed();
+            m.timer->setInterval(0);
+        };
+        QTest::qWait(7 + int(i) * 3);
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(measured.begin(), measured.end(), [](const Measured& m) { return m.tick >= 0; }); },
+        20000));
+    for (size_t i = 0; i < measured.size(); ++i) {
+        SCOPED_TRACE(intervals[i]);
+        EXPECT_GE(measured[i].tick, intervals[i]);
+    }
 }
 
 } // namespace

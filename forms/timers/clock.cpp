@@ -26,6 +26,8 @@ private:
         if (auto* existing = timer.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
             return existing;
         auto* qtimer = new QTimer(&timer);
+        // The default coarse timers may fire up to 5 % early; nothing the programs time may come early.
+        qtimer->setTimerType(Qt::PreciseTimer);
         QObject::connect(qtimer, &QTimer::timeout, &timer, &Timer::tick);
         return qtimer;
     }
