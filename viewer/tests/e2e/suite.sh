@@ -4,7 +4,9 @@
 # bare or under a window manager, and drives it only from outside, as a user
 # does, comparing what the screen shows with what the design puts there.
 # The checks run in this order in one session, each going on from where the
-# one before left the window; then a second start with a missing folder.
+# one before left the window; then a second start with a missing folder, and
+# starts from a program folder whose name is not UTF-8 and with a settings
+# file that is no ordinary small file.
 # Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox]
 set -euo pipefail
 
@@ -15,7 +17,7 @@ WINDOW_MANAGER=${4:-bare}
 
 here=$(dirname "$(realpath "$0")")
 xdrive="$here/../../../forms/testsupport/xdrive"
-for part in "$xdrive"/{session,display,windows,screen}.sh "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder}.sh; do
+for part in "$xdrive"/{session,display,windows,screen}.sh "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder,oddplaces}.sh; do
     . "$part"
 done
 begin_session "$artifacts"
@@ -50,5 +52,7 @@ check_hidden_window
 check_exit B6
 check_missing_folder_at_start
 check_exit ClsBtn
+check_program_folder_not_utf8
+check_store_not_a_small_file
 
 step "passed"
