@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include <QPixmap>
 #include <QSize>
 
@@ -14,8 +17,9 @@ namespace forms {
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(QPixmap pixmap)
+    explicit Picture(QPixmap pixmap, std::shared_ptr<const void> charge = nullptr)
         : m_pixmap(std::move(pixmap))
+        , m_charge(std::move(charge))
     {
     }
     /** A design picture compiled into the program (a Qt resource path). */
@@ -30,7 +34,7 @@ public:
     {
         QPixmap pixmap = m_pixmap;
         pixmap.setDevicePixelRatio(1.0);
-        return Picture(pixmap);
+        return Picture(pixmap, m_charge);
     }
 
     bool isNull() const { return m_pixmap.isNull(); }
@@ -39,6 +43,8 @@ public:
 
 private:
     QPixmap m_pixmap;
+    /** What the picture loader counts against its budget while this picture or a copy of it lives. */
+    std::shared_ptr<const void> m_charge;
 };
 
 } // namespace forms

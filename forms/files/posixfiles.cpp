@@ -20,8 +20,6 @@ namespace forms {
 
 namespace {
 
-constexpr qint64 kReadChunk = qint64 { 64 } * 1024;
-
 QString parentFolder(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -47,23 +45,6 @@ int openNonBlocking(const QByteArray& bytes)
     return fd;
 }
 
-ssize_t readAt(int fd, char* buffer, qint64 count, qint64 offset)
-{
-    ssize_t got = -1;
-    do
-        got = ::pread(fd, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
-    while (got < 0 && errno == EINTR);
-    return got;
-}
-
-/** Room for the file and, below the limit, for the read that finds its end, so the buffer never grows by copying. */
-qint64 initialCapacity(qint64 size, qint64 limit)
-{
-    if (size >= limit)
-        return limit;
-    return size + std::min(limit - size, kReadChunk);
-}
-
 } // namespace
 
 int errorNumberForErrno(int error, const QString& path)
@@ -80,6 +61,7 @@ int errorNumberForErrno(int error, const QString& path)
     case ENXIO:
     case ENODEV:
     case EIO:
+    case ENOTCONN: // a network or user-space volume whose server went away
         return DeviceUnavailable;
     case ENOMEM:
         return OutOfMemory;
@@ -145,21 +127,30 @@ OpenFile::~OpenFile()
 
 QByteArray OpenFile::readAll(qint64 maxBytes)
 {
-    const qint64 limit = maxBytes >= 0 ? maxBytes : std::numeric_limits<qsizetype>::max();
-    QByteArray data;
-    data.reserve(initialCapacity(m_size, limit));
-    while (data.size() < limit) {
-        const qsizetype done = data.size();
-        const qint64 want = std::min(limit - done, std::max(m_size - done, kReadChunk));
-        data.resize(done + want);
-        const ssize_t got = readAt(m_fd, data.data() + done, want, done);
+    // The size found at the open is the end: a file another program is still writing would never end.
+    const qint64 end = maxBytes >= 0 ? std::min(maxBytes, m_size) : m_size;
+    QByteArray data(end, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < end) {
+        const qint64 got = readAt(data.data() + done, end - done, done);
         if (got < 0)
             raiseForErrno(errno, m_path);
-        data.resize(done + got);
         if (got == 0)
-            break;
+            break; // shortened meanwhile: what is there
+        done += got;
     }
+    data.resize(done);
     return data;
+}
+
+qint64 OpenFile::readAt(char* buffer, qint64 count, qint64 offset) const
+{
+    const qint64 wanted = std::clamp<qint64>(m_size - offset, 0, count);
+    ssize_t got = 0;
+    do
+        got = ::pread(m_fd, buffer, static_cast<size_t>(wanted), static_cast<off_t>(offset));
+    while (got < 0 && errno == EINTR);
+    return got;
 }
 
 QString currentFolder()

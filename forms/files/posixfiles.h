@@ -10,7 +10,8 @@ namespace forms {
 /**
  * The runtime error number for an errno value met while reaching path:
  * ENOENT is 53 when the file's folder exists and 76 when it does not,
- * ENOTDIR 76, EACCES and EPERM 70, no medium or an unreadable volume 68,
+ * ENOTDIR 76, EACCES and EPERM 70, no medium, an unreadable volume or a lost
+ * connection 68,
  * ENOMEM 7, anything else 75.
  */
 int errorNumberForErrno(int error, const QString& path);
@@ -53,10 +54,16 @@ public:
     int descriptor() const { return m_fd; }
     qint64 size() const { return m_size; }
     /**
-     * Reads the whole file, at most maxBytes of it.
+     * Reads the whole file as it was when opened, at most maxBytes of it:
+     * what another program appends meanwhile is not read.
      * @throws RuntimeError for a read error.
      */
     QByteArray readAll(qint64 maxBytes = -1);
+    /**
+     * Reads up to count bytes at offset, never past the size found at the
+     * open; 0 at that end, -1 with errno set for a read error.
+     */
+    qint64 readAt(char* buffer, qint64 count, qint64 offset) const;
 
 private:
     int m_fd = -1;

@@ -31,6 +31,27 @@ void ignoreMessage(j_common_ptr /*info*/, int /*level*/)
 enum class Outcome { Decoded, LeftToOthers, Failed };
 
 /**
+ * True when the file is far too short for the blocks its header declares.
+ * Huffman coding spends at least one bit on each block's DC value, so the
+ * component with the fewest blocks alone needs a bit per block; a file
+ * below that is cut or forged, and decoding it would only allocate and fill
+ * a grey picture. Arithmetic coding can pack flat areas below a bit per
+ * block, so those files are left to the budget.
+ */
+bool tooShortForItsBlocks(const jpeg_decompress_struct& info, qint64 fileBytes)
+{
+    if (info.arith_code || info.num_components <= 0)
+        return false;
+    qint64 fewestBlocks = -1;
+    for (int index = 0; index < info.num_components; ++index) {
+        const jpeg_component_info& component = info.comp_info[index];
+        const qint64 blocks = qint64(component.width_in_blocks) * component.height_in_blocks;
+        fewestBlocks = fewestBlocks < 0 ? blocks : std::min(fewestBlocks, blocks);
+    }
+    return fileBytes < fewestBlocks / 8;
+}
+
+/**
  * The libjpeg part, apart from any C++ object with a destructor: a failure
  * jumps back here and must skip nothing that needs cleaning up.
  */
@@ -46,6 +67,8 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, const QByteArray& 
     jpeg_mem_src(
         &info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (tooShortForItsBlocks(info, bytes.size()))
+        return Outcome::Failed;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
         || QSize(int(info.image_width), int(info.image_height)) != expected)
         return Outcome::LeftToOthers;

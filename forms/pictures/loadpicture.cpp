@@ -4,15 +4,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <optional>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 
 #include "errors/runtimeerror.h"
+#include "files/filedevice.h"
 #include "files/posixfiles.h"
 #include "pictures/jpegreader.h"
 #include "pictures/readers/ownformats.h"
@@ -27,6 +29,35 @@ qint64& budgetOverride()
 {
     static qint64 bytes = 0;
     return bytes;
+}
+
+/** Pixel bytes of the loaded pictures that are still held somewhere. */
+std::atomic<qint64>& heldBytes()
+{
+    static std::atomic<qint64> bytes { 0 };
+    return bytes;
+}
+
+/** A loaded picture's share of the budget, given back when the last copy of the picture goes. */
+class BudgetCharge {
+public:
+    explicit BudgetCharge(qint64 bytes)
+        : m_bytes(bytes)
+    {
+        heldBytes() += m_bytes;
+    }
+    ~BudgetCharge() { heldBytes() -= m_bytes; }
+    BudgetCharge(const BudgetCharge&) = delete;
+    BudgetCharge& operator=(const BudgetCharge&) = delete;
+
+private:
+    qint64 m_bytes;
+};
+
+/** What a new picture may take: the budget less the pictures still shown, which stay until it has loaded. */
+qint64 budgetLeft()
+{
+    return pictureBudget() - heldBytes();
 }
 
 qint64 machineMemory()
@@ -129,10 +160,10 @@ std::optional<QImage> decodeJpeg(QImageReader& reader, OpenFile& file, qint64 by
     return image;
 }
 
-QImage decode(QFile& device, OpenFile& file, const QString& path)
+QImage decode(QIODevice& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
-    if (std::optional<QImage> own = readers::decodeOwnFormat(device, pictureBudget(), path))
+    if (std::optional<QImage> own = readers::decodeOwnFormat(device, budgetLeft(), path))
         return std::move(*own);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
@@ -141,7 +172,7 @@ QImage decode(QFile& device, OpenFile& file, const QString& path)
     if (!reader.canRead() || failsStreamCheck(reader.format(), device))
         throw RuntimeError(InvalidPicture, path);
     const qint64 bytes = decodedBytes(reader.size());
-    if (bytes > pictureBudget())
+    if (bytes > budgetLeft())
         throw RuntimeError(OutOfMemory, path);
     if (std::optional<QImage> jpeg = decodeJpeg(reader, file, bytes, path))
         return std::move(*jpeg);
@@ -166,13 +197,12 @@ void setPictureBudget(qint64 bytes)
 Picture LoadPicture(const QString& path)
 {
     OpenFile file(path);
-    QFile device;
-    if (!device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw RuntimeError(PathFileAccessError, path);
+    FileDevice device(file);
     QImage image = decode(device, file, path);
     image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
+    auto charge = std::make_shared<const BudgetCharge>(image.sizeInBytes());
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
-    return Picture(QPixmap::fromImage(std::move(image)));
+    return Picture(QPixmap::fromImage(std::move(image)), std::move(charge));
 }
 
 } // namespace forms

@@ -12,9 +12,10 @@ namespace forms {
  * The picture keeps one copy of its pixels and shows one picture pixel per
  * device pixel on a high-DPI screen.
  * @throws RuntimeError 53 missing file, 76 missing folder, 68 volume not
- * ready, 70 unreadable, 75 not a regular file, 7 larger than the budget
- * (checked from the header, before any pixel is allocated), 481 anything
- * that cannot be decoded (empty, truncated, not a picture).
+ * ready, 70 unreadable, 75 not a regular file, 7 larger than what the
+ * budget leaves beside the loaded pictures still held (checked from the
+ * header, before any pixel is allocated), 481 anything that cannot be
+ * decoded (empty, truncated, data too short for the size declared).
  */
 Picture LoadPicture(const QString& path);
 

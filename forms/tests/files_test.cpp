@@ -31,6 +31,7 @@
 #include <QStringView>
 
 #include "errors/runtimeerror.h"
+#include "files/filedevice.h"
 #include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
@@ -420,6 +421,7 @@ const std::vector<ErrnoCase> kErrnoCases = {
     { "NoSuchDevice", ENXIO, true, "docs/file.txt", DeviceUnavailable },
     { "NoDevice", ENODEV, true, "docs/file.txt", DeviceUnavailable },
     { "InputOutput", EIO, true, "docs/file.txt", DeviceUnavailable },
+    { "LostConnection", ENOTCONN, true, "docs/file.txt", DeviceUnavailable },
     { "OutOfMemory", ENOMEM, true, "docs/file.txt", OutOfMemory },
     { "IsAFolder", EISDIR, true, "docs", PathFileAccessError },
     { "NameTooLong", ENAMETOOLONG, true, "docs/file.txt", PathFileAccessError },
@@ -670,8 +672,9 @@ const std::vector<ReadCase> kReadCases = {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadAllTest, ::testing::ValuesIn(kReadCases), RowName());
 
-TEST(OpenFile, ReadAllReadsTheFileAsItIsNow)
+TEST(OpenFile, EveryWholeReadStopsAtTheSizeFoundAtTheOpen)
 {
+    // A log another program is still writing would otherwise be read for ever.
     struct Row {
         const char* name;
         qsizetype newSize;
@@ -684,8 +687,14 @@ TEST(OpenFile, ReadAllReadsTheFileAsItIsNow)
         OpenFile file(path);
         const QByteArray now = patternBytes(row.newSize);
         tree.file(QStringLiteral("data.bin"), now);
-        EXPECT_EQ(file.readAll(), now);
-        EXPECT_EQ(file.readAll(), now) << "a second read starts at the beginning again";
+        const QByteArray expected = now.left(1000);
+        EXPECT_EQ(file.readAll(), expected);
+        EXPECT_EQ(file.readAll(), expected) << "a second read starts at the beginning again";
+        FileDevice device(file);
+        EXPECT_EQ(device.size(), 1000);
+        EXPECT_EQ(device.readAll(), expected);
+        EXPECT_TRUE(device.seek(990));
+        EXPECT_EQ(device.read(100), expected.mid(990));
     }
 }
 

@@ -103,6 +103,16 @@ QByteArray pngHeader(quint32 width, quint32 height)
     return png + bigEndian(16) + data + bigEndian(crc32(data));
 }
 
+/** A small JPEG whose frame header is made to declare width x height: its data holds a few blocks. */
+QByteArray jpegDeclaring(quint16 width, quint16 height)
+{
+    QByteArray jpeg = encoded(quadrants(16, 16), "jpeg");
+    const qsizetype frame = jpeg.indexOf(QByteArray::fromHex("ffc0"));
+    qToBigEndian(height, jpeg.data() + frame + 5);
+    qToBigEndian(width, jpeg.data() + frame + 7);
+    return jpeg;
+}
+
 struct FormatRow {
     const char* format;
     const char* name;
@@ -192,6 +202,9 @@ const ErrorRow kErrors[] = {
         481 },
     { "PNG header declaring 100000 x 100000, beyond the budget",
         [](fixtures::TempTree& t) { return t.file(QStringLiteral("huge-header.png"), pngHeader(100000, 100000)); }, 7 },
+    { "JPEG of a few hundred bytes declaring 6000 x 6000",
+        [](fixtures::TempTree& t) { return t.file(QStringLiteral("forged-size.jpg"), jpegDeclaring(6000, 6000)); },
+        481 },
     { "header declaring a negative width",
         [](fixtures::TempTree& t) { return t.file(QStringLiteral("negative.bmp"), bmpHeader(-5, 10)); }, 481 },
     { "a folder", [](fixtures::TempTree& t) { return t.folder(QStringLiteral("folder.png")); }, 75 },
@@ -278,6 +291,26 @@ TEST(LoadPicture, ALargePhotoOpens)
     EXPECT_EQ(picture.size(), QSize(10000, 8000));
 }
 
+TEST(LoadPicture, TheBestPackedJpegsStillOpen)
+{
+    // One flat colour packs to about a bit per block: the least a JPEG's blocks can take.
+    fixtures::TempTree tree;
+    QImage flat(2400, 1600, QImage::Format_Grayscale8);
+    flat.fill(0x80);
+    for (const bool progressive : { false, true }) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(0);
+        writer.setOptimizedWrite(true);
+        writer.setProgressiveScanWrite(progressive);
+        ASSERT_TRUE(writer.write(flat));
+        EXPECT_EQ(LoadPicture(tree.file(QStringLiteral("flat.jpg"), bytes)).size(), flat.size());
+    }
+}
+
 /** A JPEG with an EXIF block whose only entry is the orientation (1 to 8). */
 QByteArray orientedJpeg(const QImage& image, quint16 orientation)
 {
@@ -330,6 +363,24 @@ TEST(LoadPicture, APictureOverTheBudgetIsRefusedFromItsHeader)
     EXPECT_EQ(errorOf(path), 0);
     setPictureBudget(0);
     EXPECT_GT(pictureBudget(), qint64(128) << 20); // more than the reader's own default
+}
+
+TEST(LoadPicture, TheBudgetCountsThePicturesStillShown)
+{
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("big.png"), encoded(quadrants(200, 100), "png"));
+    constexpr qint64 kPixelBytes = 200 * 100 * 4;
+    setPictureBudget(2 * kPixelBytes - 1);
+    {
+        const Picture shown = LoadPicture(path);
+        const Picture copy = shown.atDesignScale();
+        EXPECT_EQ(errorOf(path), 7) << "the picture shown and the new one together pass the budget";
+    }
+    EXPECT_EQ(errorOf(path), 0) << "the last copy gives its share of the budget back";
+    setPictureBudget(2 * kPixelBytes);
+    const Picture shown = LoadPicture(path);
+    EXPECT_EQ(errorOf(path), 0);
+    setPictureBudget(0);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace forms::readers {
 
-std::optional<QImage> decodeOwnFormat(QFile& device, qint64 budget, const QString& path)
+std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QString& path)
 {
     const qint64 size = device.size();
     if (!claimedByContent(device.peek(kHeadBytes), size))
@@ -14,7 +14,8 @@ std::optional<QImage> decodeOwnFormat(QFile& device, qint64 budget, const QStrin
     // Read, not mapped: a file cut short by another program while it is decoded must not bring the viewer down.
     if (size > budget)
         throw RuntimeError(OutOfMemory, path);
-    const QByteArray bytes = device.readAll(); // what is there: a file that shrank meanwhile reads as cut short
+    // What is there, up to the size found at the open: a file that shrank meanwhile reads as cut short.
+    const QByteArray bytes = device.read(size);
     Result result = readByContent(bytes, budget);
     switch (result.outcome) {
     case Outcome::Decoded:

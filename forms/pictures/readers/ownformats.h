@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include <QFile>
+#include <QIODevice>
 #include <QImage>
 
 namespace forms::readers {
@@ -14,6 +14,6 @@ namespace forms::readers {
  * position unmoved.
  * @throws RuntimeError 7 larger than the budget, 481 malformed.
  */
-std::optional<QImage> decodeOwnFormat(QFile& device, qint64 budget, const QString& path);
+std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QString& path);
 
 } // namespace forms::readers
