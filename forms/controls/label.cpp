@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "controls/colors.h"
+#include "files/names.h"
 
 namespace forms {
 
@@ -45,6 +46,17 @@ void Label::setAlignment(int alignment)
     update();
 }
 
+void Label::setShowsName(bool showsName)
+{
+    m_showsName = showsName;
+    update();
+}
+
+QString Label::shownText() const
+{
+    return m_showsName ? displayName(m_caption) : m_caption;
+}
+
 int Label::textFlags() const
 {
     int horizontal = Qt::AlignLeft;
@@ -62,7 +74,7 @@ void Label::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), m_backColor);
     painter.setPen(isEnabled() ? m_foreColor : palette().color(QPalette::Disabled, QPalette::WindowText));
     painter.setFont(font());
-    painter.drawText(rect(), textFlags(), m_caption);
+    painter.drawText(rect(), textFlags(), shownText());
 }
 
 } // namespace forms

@@ -33,6 +33,14 @@ public:
     int Alignment() const { return m_alignment; }
     void setAlignment(int alignment);
 
+    /**
+     * Marks the caption as a file name or path: it is drawn as displayName
+     * makes it readable, on one line, while Caption keeps the exact text.
+     */
+    void setShowsName(bool showsName);
+    /** The text drawn for the caption. */
+    QString shownText() const;
+
     /** The text flags the caption is drawn with (tests measure with them). */
     int textFlags() const;
 
@@ -45,6 +53,7 @@ private:
     QColor m_backColor;
     QColor m_foreColor;
     int m_alignment = vbLeftJustify;
+    bool m_showsName = false;
 };
 
 } // namespace forms

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include <QStringDecoder>
+
 namespace forms {
 
 namespace {
@@ -12,6 +14,9 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;
 constexpr char16_t kFirstEscape = 0xDC80;
 constexpr char16_t kLastEscape = 0xDCFF;
+/** U+2400 SYMBOL FOR NULL; the C0 controls' symbols follow in order. */
+constexpr char16_t kControlPictures = 0x2400;
+constexpr char16_t kSymbolForDelete = 0x2421;
 
 /** The bytes a lead byte may start: how many follow it and the range of the first of them. */
 struct LeadRule {
@@ -102,6 +107,58 @@ void appendUtf8(QByteArray& out, char32_t codePoint)
     }
 }
 
+bool isEscape(QChar unit)
+{
+    return unit.unicode() >= kFirstEscape && unit.unicode() <= kLastEscape;
+}
+
+/**
+ * A character that would break, hide or reorder what a name shows: C0 and C1
+ * controls, DEL, the Unicode line breaks and the direction marks, embeddings,
+ * overrides and isolates, which can make "gnp.txt" read "txt.png".
+ */
+bool isControl(QChar unit)
+{
+    const char16_t code = unit.unicode();
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == QChar::LineSeparator
+        || code == QChar::ParagraphSeparator || code == 0x061C || code == 0x200E || code == 0x200F
+        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+QChar visibleControl(QChar unit)
+{
+    const char16_t code = unit.unicode();
+    if (code < 0x20)
+        return QChar(static_cast<char16_t>(kControlPictures + code));
+    if (code == 0x7F)
+        return QChar(kSymbolForDelete);
+    return QChar(QChar::ReplacementCharacter);
+}
+
+bool needsRewriting(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar unit) { return isEscape(unit) || isControl(unit); });
+}
+
+/** Turns each run of escaped bytes back into its bytes and reads them as Windows-1250. */
+QString withEscapesDecoded(const QString& name)
+{
+    QString text;
+    text.reserve(name.size());
+    for (qsizetype at = 0; at < name.size();) {
+        if (!isEscape(name[at])) {
+            text += name[at++];
+            continue;
+        }
+        QByteArray bytes;
+        for (; at < name.size() && isEscape(name[at]); ++at)
+            bytes += static_cast<char>(name[at].unicode() - kEscapeBase);
+        QStringDecoder windows1250("windows-1250", QStringConverter::Flag::Stateless);
+        text += windows1250.decode(bytes);
+    }
+    return text;
+}
+
 } // namespace
 
 QString decodeName(const QByteArray& bytes)
@@ -140,7 +197,7 @@ QByteArray encodeName(const QString& name)
         if (unit.isHighSurrogate() && index + 1 < name.size() && name.at(index + 1).isLowSurrogate()) {
             appendUtf8(bytes, QChar::surrogateToUcs4(unit, name.at(index + 1)));
             ++index;
-        } else if (unit.unicode() >= kFirstEscape && unit.unicode() <= kLastEscape) {
+        } else if (isEscape(unit)) {
             bytes += static_cast<char>(unit.unicode() - kEscapeBase);
         } else if (unit.isSurrogate()) {
             // decodeName never makes a lone surrogate outside the escapes, and UTF-8 has no form for one.
@@ -150,6 +207,18 @@ QByteArray encodeName(const QString& name)
         }
     }
     return bytes;
+}
+
+QString displayName(const QString& name)
+{
+    if (!needsRewriting(name))
+        return name;
+    QString text = withEscapesDecoded(name);
+    for (QChar& unit : text) {
+        if (isControl(unit))
+            unit = visibleControl(unit);
+    }
+    return text;
 }
 
 } // namespace forms

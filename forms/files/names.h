@@ -16,4 +16,12 @@ QString decodeName(const QByteArray& bytes);
 /** The bytes of a name made by decodeName: U+DC80–U+DCFF turn back into their byte, the rest is UTF-8. */
 QByteArray encodeName(const QString& name);
 
+/**
+ * The text shown for a name or a path: bytes that were not UTF-8 read as
+ * Windows-1250, as old Central European disks wrote them, and control and
+ * direction characters as visible symbols, so that a name stays on its one
+ * row and reads in the order of its characters.
+ */
+QString displayName(const QString& name);
+
 } // namespace forms

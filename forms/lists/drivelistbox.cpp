@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "files/names.h"
 #include "files/volumes.h"
 
 namespace forms {
@@ -13,8 +14,10 @@ constexpr int kRootRole = Qt::UserRole;
 
 QString displayText(const Volume& volume)
 {
-    return volume.name.isEmpty() ? volume.rootPath
-                                 : volume.rootPath + QStringLiteral(" [") + volume.name + QLatin1Char(']');
+    const QString text = volume.name.isEmpty()
+        ? volume.rootPath
+        : volume.rootPath + QStringLiteral(" [") + volume.name + QLatin1Char(']');
+    return displayName(text);
 }
 
 } // namespace

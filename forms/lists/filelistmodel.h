@@ -6,13 +6,6 @@
 
 namespace forms {
 
-/**
- * The text a file list shows for a name: bytes that were not UTF-8 read as
- * Windows-1250, as old Central European disks wrote them, and control
- * characters as visible symbols, so that every name stays on its one row.
- */
-QString displayName(const QString& name);
-
 /** A file list's entries: exact names, shown through displayName. */
 class FileListModel : public QAbstractListModel {
     Q_OBJECT

@@ -120,6 +120,9 @@ void frmHlavne::designToolbarAndStatus()
     transparentLabel(Subor, QStringLiteral("Neznámy súbor"));
     place(Adresar, 8, 456, 265, 17);
     transparentLabel(Adresar, QStringLiteral("Neznámy adresár"));
+    // Both show paths: a name with a line break or a direction override must still read as it is.
+    Subor.setShowsName(true);
+    Adresar.setShowsName(true);
 
     const std::pair<forms::Image*, const char*> toolbar[] = {
         { &B1, "Vybrať režim prezerania" },

@@ -11,6 +11,7 @@
 
 #include "browse/modenames.h"
 #include "browse/patterns.h"
+#include "files/names.h"
 #include "programfolder.h"
 #include "recorders.h"
 #include "viewer.h"
@@ -247,6 +248,29 @@ TEST_F(Opening, APictureWhoseNameIsNotUtf8OpensFromThePicturesList)
     window->ObrazkyFiles_Click();
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_EQ(window->Obrazok.size(), QSize(12, 7));
+}
+
+TEST_F(Opening, TheStatusCaptionsShowOddNamesAsTheListsDoAndKeepTheExactPaths)
+{
+    const QByteArray folder = "Prehliadane/two\nlines";
+    const QByteArray name = "\x9a"
+                            "bidi\xE2\x80\xAEgnp.txt";
+    program.tree().folder(forms::decodeName(folder));
+    program.tree().fileWithRawName(folder + '/' + name, "text");
+    const QString folderPath = program.path() + QLatin1Char('/') + forms::decodeName(folder);
+    window->Dir1.setPath(folderPath);
+    chooseMode(HANDLER(m2_Click));
+    window->File1.setListIndex(0);
+    window->File1_Click();
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(window->Subor.Caption(), folderPath + QLatin1Char('/') + forms::decodeName(name));
+    EXPECT_EQ(window->Adresar.Caption(), folderPath);
+    const QString shownName = window->File1.model()->index(0, 0).data().toString();
+    EXPECT_EQ(shownName,
+        QString::fromUtf8("\xC5\xA1"
+                          "bidi\xEF\xBF\xBDgnp.txt"));
+    EXPECT_TRUE(window->Subor.shownText().endsWith(QString::fromUtf8("two\xE2\x90\x8Alines/") + shownName));
+    EXPECT_TRUE(window->Adresar.shownText().endsWith(QString::fromUtf8("two\xE2\x90\x8Alines")));
 }
 
 TEST_F(Opening, EveryExtensionOfThePictureListReachesThePictureLoader)
