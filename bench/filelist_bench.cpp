@@ -8,6 +8,7 @@
 #include <ftw.h>
 #include <locale.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -31,6 +33,7 @@
 #include <QWidget>
 
 #include "benchmain.h"
+#include "lists/dirlistbox.h"
 #include "lists/filelistbox.h"
 
 namespace {
@@ -151,6 +154,15 @@ public:
         return found->second;
     }
 
+    /** A folder of count subfolders named as the files are, made the first time it is asked for. */
+    const QByteArray& ofFolders(int count)
+    {
+        auto found = m_madeFolders.find(count);
+        if (found == m_madeFolders.end())
+            found = m_madeFolders.emplace(count, makeFolders(count)).first;
+        return found->second;
+    }
+
     const QByteArray& empty()
     {
         if (m_empty.isEmpty())
@@ -175,8 +187,19 @@ private:
         return folder;
     }
 
+    QByteArray makeFolders(int count) const
+    {
+        const QByteArray folder = QFile::encodeName(m_root.path()) + "/folders" + QByteArray::number(count);
+        ::mkdir(folder.constData(), 0700);
+        NameMaker makeName;
+        for (int serial = 0; serial < count; ++serial)
+            ::mkdir((folder.toStdString() + '/' + makeName(serial)).c_str(), 0700);
+        return folder;
+    }
+
     QTemporaryDir m_root;
     std::map<int, QByteArray> m_made;
+    std::map<int, QByteArray> m_madeFolders;
     QByteArray m_empty;
 };
 
@@ -322,19 +345,27 @@ private:
     std::optional<Clock::time_point> m_paintedAt;
 };
 
-/** From setting Path on a shown list to the first paint of its entries. */
-void BM_FirstPaint(benchmark::State& state)
+long peakResidentKilobytes()
 {
-    const QString path = QFile::decodeName(Folders::instance().of(static_cast<int>(state.range(0))));
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+/** From setting Path on a shown list to the first paint of its entries. */
+template <class List> void firstPaint(benchmark::State& state, const QString& path)
+{
     const QString empty = QFile::decodeName(Folders::instance().empty());
     QWidget window;
     window.resize(240, 400);
-    forms::FileListBox list(&window);
+    List list(&window);
     list.setGeometry(8, 40, 200, 318);
     list.setPath(empty);
-    list.setPattern(kPicturePattern);
+    if constexpr (std::is_same_v<List, forms::FileListBox>)
+        list.setPattern(kPicturePattern);
     PaintWatch watch(list.viewport());
     window.show();
+    const long peakBefore = peakResidentKilobytes();
     for (auto _ : state) {
         watch.arm();
         list.setPath(empty);
@@ -352,6 +383,19 @@ void BM_FirstPaint(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(watch.paintedAt() - start).count());
     }
     state.counters["listed"] = list.ListCount();
+    state.counters["peak_growth_mb"] = double(peakResidentKilobytes() - peakBefore) / 1024;
+}
+
+void BM_FirstPaint(benchmark::State& state)
+{
+    firstPaint<forms::FileListBox>(state, QFile::decodeName(Folders::instance().of(static_cast<int>(state.range(0)))));
+}
+
+/** The same for a folder list entering a folder of that many subfolders. */
+void BM_FolderFirstPaint(benchmark::State& state)
+{
+    firstPaint<forms::DirListBox>(
+        state, QFile::decodeName(Folders::instance().ofFolders(static_cast<int>(state.range(0)))));
 }
 
 double fastest(const std::vector<double>& times)
@@ -369,6 +413,7 @@ BENCHMARK(BM_ReaddirFnmatch)->Apply(folderSizes);
 BENCHMARK(BM_Readdir)->Apply(folderSizes);
 BENCHMARK(BM_SetPath)->Apply(folderSizes)->UseManualTime();
 BENCHMARK(BM_FirstPaint)->Apply(folderSizes)->UseManualTime();
+BENCHMARK(BM_FolderFirstPaint)->Apply(folderSizes)->UseManualTime();
 
 } // namespace
 

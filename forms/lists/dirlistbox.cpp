@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lists/dirlistbox.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
+#include <utility>
 
 #include <QKeyEvent>
 #include <QPalette>
@@ -15,12 +13,11 @@
 #include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
+#include "lists/sortkeys.h"
 
 namespace forms {
 
 namespace {
-
-constexpr int kLevelRole = Qt::UserRole;
 
 /** Draws each entry shifted right by its level, so the folders read as a path from the root down. */
 class IndentDelegate : public QStyledItemDelegate {
@@ -42,40 +39,45 @@ public:
 private:
     static int indent(const QStyleOptionViewItem& option, const QModelIndex& index)
     {
-        return index.data(kLevelRole).toInt() * option.fontMetrics.averageCharWidth();
+        return index.data(DirListModel::LevelRole).toInt() * option.fontMetrics.averageCharWidth();
     }
 };
 
-QString childFolder(const QString& folder, const QString& name)
+/** The visible subfolders of folder, ready to be sorted. */
+FileNameSorter visibleSubfolders(const QString& folder)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-bool lessIgnoringCase(const QString& left, const QString& right)
-{
-    const int order = QString::compare(left, right, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : left < right;
-}
-
-QStringList visibleSubfolders(const QString& folder)
-{
-    QStringList names = listFolder(folder, EntryKind::Folders);
-    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
-    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    FileNameSorter names;
+    // Names are keyed as they arrive, while the rest of a large folder is still being read.
+    forEachEntryName(folder, EntryKind::Folders, [&names](const QByteArray& bytes) {
+        if (bytes.front() != '.') // names are never empty
+            names.add(decodeName(bytes));
+    });
     return names;
+}
+
+/** A style's folder picture drawn once at the list's icon size, so no row makes or scales one again. */
+QIcon iconAtSize(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget, int side)
+{
+    return QIcon(style->standardIcon(which, nullptr, widget).pixmap(QSize(side, side)));
 }
 
 } // namespace
 
 DirListBox::DirListBox(QWidget* parent)
-    : Control<QListWidget>(parent)
+    : Control<QListView>(parent)
+    , m_entries(new DirListModel(this))
 {
+    setModel(m_entries);
+    // Every row has the same height, so the view lays out any number of rows without asking each one.
+    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new IndentDelegate(this));
     // The open and closed folder pictures come in different sizes; the entries should not.
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     setIconSize(QSize(side, side));
+    m_entries->setIcons(
+        iconAtSize(style(), QStyle::SP_DirOpenIcon, this, side), iconAtSize(style(), QStyle::SP_DirIcon, this, side));
     // Names are cut at the edge, as in the classic list: a scroll bar would eat a narrow list.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette colours = palette();
@@ -98,9 +100,9 @@ DirListBox::DirListBox(QWidget* parent)
 void DirListBox::setPath(const QString& path)
 {
     const QString folder = normalisedFolder(path);
-    const QStringList subfolders = visibleSubfolders(folder);
+    FileNameSorter subfolders = visibleSubfolders(folder);
     const bool changed = folder != m_path;
-    fill(folder, subfolders);
+    fill(folder, std::move(subfolders));
     // Called directly, not dispatched: the code that set Path traps the errors of its Change.
     if (changed && onChange)
         onChange();
@@ -111,17 +113,12 @@ void DirListBox::Refresh()
     fill(m_path, visibleSubfolders(m_path));
 }
 
-QString DirListBox::List(int index) const
-{
-    return index >= 0 && index < m_folders.size() ? m_folders.at(index) : QString();
-}
-
 void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    Control<QListWidget>::mouseDoubleClickEvent(event);
-    const QListWidgetItem* entry = itemAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && entry)
-        open(row(entry));
+    Control<QListView>::mouseDoubleClickEvent(event);
+    const QModelIndex entry = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && entry.isValid())
+        open(entry.row());
 }
 
 void DirListBox::keyPressEvent(QKeyEvent* event)
@@ -131,7 +128,7 @@ void DirListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    Control<QListWidget>::keyPressEvent(event);
+    Control<QListView>::keyPressEvent(event);
 }
 
 void DirListBox::open(int index)
@@ -140,32 +137,33 @@ void DirListBox::open(int index)
     dispatch([this, folder] { setPath(folder); });
 }
 
-void DirListBox::fill(const QString& folder, const QStringList& subfolders)
+void DirListBox::fill(const QString& folder, FileNameSorter subfolders)
 {
     const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    m_path = folder;
-    m_folders.clear();
-    clear();
-    QString ancestor = QStringLiteral("/");
-    addEntry(ancestor, QStringLiteral("/"), 0, QStyle::SP_DirOpenIcon);
+    QStringList path { QStringLiteral("/") };
+    QStringList texts { QStringLiteral("/") };
     for (qsizetype level = 1; level <= parts.size(); ++level) {
-        ancestor = childFolder(ancestor, parts.at(level - 1));
         // The open folder's entry keeps Path exactly as it was set, doubled separators and all.
-        const QString shown = level == parts.size() ? folder : ancestor;
-        addEntry(shown, parts.at(level - 1), static_cast<int>(level), QStyle::SP_DirOpenIcon);
+        path << (level == parts.size() ? folder : childFolder(path.last(), parts.at(level - 1)));
+        texts << parts.at(level - 1);
     }
-    const int pathRow = count() - 1;
-    for (const QString& name : subfolders)
-        addEntry(childFolder(folder, name), name, static_cast<int>(parts.size()) + 1, QStyle::SP_DirIcon);
-    setCurrentRow(pathRow);
+    m_path = folder;
+    // As in the file list: a shown list paints the rows on screen first and sorts the rest after that.
+    const int onScreen = std::max(0, rowsOnScreen() - static_cast<int>(path.size()));
+    const bool showEarly = isVisible();
+    m_entries->setFolders(
+        std::move(path), std::move(texts), showEarly ? subfolders.firstSorted(onScreen) : subfolders.sorted());
+    setCurrentIndex(m_entries->index(m_entries->openRow()));
+    if (showEarly) {
+        viewport()->repaint();
+        m_entries->reorderSubfoldersFrom(onScreen, subfolders.sorted());
+    }
 }
 
-void DirListBox::addEntry(const QString& folder, const QString& text, int level, QStyle::StandardPixmap icon)
+int DirListBox::rowsOnScreen() const
 {
-    auto* entry = new QListWidgetItem(style()->standardIcon(icon), text);
-    entry->setData(kLevelRole, level);
-    addItem(entry);
-    m_folders.append(folder);
+    // No row is lower than a line of text, so this is never too few.
+    return viewport()->height() / std::max(1, fontMetrics().height()) + 1;
 }
 
 } // namespace forms

@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QListWidget>
-#include <QStyle>
+#include <QListView>
 
 #include "controls/control.h"
+#include "lists/dirlistmodel.h"
 
 namespace forms {
+
+class FileNameSorter;
 
 /**
  * The folder list box: the folders from the root down to Path, each
  * indented under the one before, then the subfolders of Path (hidden ones
- * left out, sorted without regard to case).
+ * left out, sorted as a file list sorts its names). List gives the exact
+ * folders; the rows show their names as displayName makes them readable.
  * @note A double-click or Enter on an entry opens it: Path changes and Change
  * is raised. Setting Path from code raises Change too, before setPath returns.
  */
-class DirListBox : public Control<QListWidget> {
+class DirListBox : public Control<QListView> {
 public:
     /** Starts on the process's current folder. */
     explicit DirListBox(QWidget* parent);
@@ -33,8 +36,10 @@ public:
     void Refresh();
 
     /** The folder shown at an entry (ancestors first, then subfolders). */
-    QString List(int index) const;
-    int ListCount() const { return count(); }
+    QString List(int index) const { return m_entries->folder(index); }
+    int ListCount() const { return m_entries->rowCount(); }
+    /** The current entry, -1 for none. */
+    int currentRow() const { return currentIndex().row(); }
 
     /** The Change event: Path has changed. */
     Handler onChange;
@@ -46,11 +51,11 @@ protected:
 private:
     void open(int index);
     /** Replaces Path and the entries at once, after the folder was read. */
-    void fill(const QString& folder, const QStringList& subfolders);
-    void addEntry(const QString& folder, const QString& text, int level, QStyle::StandardPixmap icon);
+    void fill(const QString& folder, FileNameSorter subfolders);
+    int rowsOnScreen() const;
 
+    DirListModel* m_entries;
     QString m_path;
-    QStringList m_folders;
 };
 
 } // namespace forms

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QTest>
@@ -712,6 +715,10 @@ const DisplayCase kDisplayCases[] = {
         "b",
         "a\xEF\xBF\xBD"
         "b" },
+    { "RightToLeftOverride", "bidi\xE2\x80\xAEgnp.txt", "bidi\xEF\xBF\xBDgnp.txt" },
+    { "DirectionMarkAndIsolates", "a\xE2\x80\x8F\xE2\x81\xA7z\xE2\x81\xA9.txt",
+        "a\xEF\xBF\xBD\xEF\xBF\xBDz\xEF\xBF\xBD.txt" },
+    { "RightToLeftLettersStay", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt" },
     { "ByteWindows1250LeavesUndefined",
         "a\x81"
         "b",
@@ -882,7 +889,7 @@ QStringList texts(const DirListBox& list)
 {
     QStringList shown;
     for (int index = 0; index < list.ListCount(); ++index)
-        shown << list.item(index)->text();
+        shown << list.model()->index(index, 0).data().toString();
     return shown;
 }
 
@@ -913,10 +920,10 @@ TEST(DirListBox, IndentsEachLevelFurther)
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     list.clearFocus();
-    list.setCurrentRow(-1);
+    list.setCurrentIndex(QModelIndex());
     const QImage shot = list.viewport()->grab().toImage();
     auto inkStart = [&](int row) {
-        const QRect rect = list.visualItemRect(list.item(row));
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
         for (int x = 0; x < shot.width(); ++x) {
             for (int y = rect.top(); y <= rect.bottom(); ++y) {
                 if (shot.pixelColor(x, y) != QColor(Qt::white))
@@ -960,6 +967,70 @@ TEST(DirListBox, DoubledSeparatorIsKeptInPath)
     EXPECT_EQ(list.List(list.currentRow()), list.Path());
 }
 
+/** Counts how often a list asks its style for a standard icon. */
+class IconCountingStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        ++calls;
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
+    mutable int calls = 0;
+};
+
+qint64 peakResidentBytes()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+TEST(DirListBox, AFolderOfManySubfoldersTakesNoIconAndLittleMemoryPerRow)
+{
+    TempTree tree;
+    const QString many = tree.folder(QStringLiteral("many"));
+    constexpr int kSubfolders = 3000;
+    for (int serial = 0; serial < kSubfolders; ++serial)
+        ASSERT_EQ(::mkdir(encodeName(many + QStringLiteral("/folder %1").arg(serial)).constData(), 0700), 0);
+    IconCountingStyle style;
+    DirListBox list(nullptr);
+    list.setStyle(&style);
+    list.resize(200, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const qint64 before = peakResidentBytes();
+    list.setPath(many);
+    list.viewport()->grab();
+    list.scrollToBottom();
+    list.viewport()->grab();
+    EXPECT_EQ(list.ListCount(), ancestorsOf(many).size() + kSubfolders);
+    // The style used to make and decode both folder pictures again for every row: 140 KB each.
+    EXPECT_LE(style.calls, 2);
+    EXPECT_LT(peakResidentBytes() - before, qint64(32) << 20);
+}
+
+TEST(DirListBox, ShowsNamesReadablyOnOneRowButKeepsExactFolders)
+{
+    TempTree tree;
+    const QByteArray raw[] = { "two\nlines", "bidi\xE2\x80\xAEgnp.txt",
+        "\x8A"
+        "kola" };
+    for (const QByteArray& name : raw)
+        ASSERT_EQ(::mkdir((encodeName(tree.path()) + '/' + name).constData(), 0700), 0);
+    DirListBox list(nullptr);
+    list.setPath(tree.path());
+    QStringList shown = texts(list).mid(ancestorsOf(tree.path()).size());
+    shown.sort();
+    EXPECT_EQ(shown,
+        (QStringList { QString::fromUtf8("bidi\xEF\xBF\xBDgnp.txt"), QString::fromUtf8("two\xE2\x90\x8Alines"),
+            QString::fromUtf8("\xC5\xA0kola") }));
+    for (const QByteArray& name : raw)
+        EXPECT_TRUE(folders(list).contains(tree.path() + QLatin1Char('/') + decodeName(name))) << name.toStdString();
+    for (int row = 0; row < list.ListCount(); ++row)
+        EXPECT_EQ(list.sizeHintForRow(row), list.sizeHintForRow(0)) << "row " << row;
+}
+
 class DirListChangeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -977,7 +1048,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     }
 
-    QPoint centreOf(int row) { return list.visualItemRect(list.item(row)).center(); }
+    QPoint centreOf(int row) { return list.visualRect(list.model()->index(row, 0)).center(); }
 
     FolderTree tree;
     DirListBox list { nullptr };
