@@ -1,22 +1,64 @@
 // SPDX-License-Identifier: MIT
 #include "files/volumes.h"
 
+#include <dirent.h>
+#include <mntent.h>
+#include <paths.h>
+#include <sys/statfs.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <QDir>
 #include <QMap>
-#include <QStorageInfo>
 
 #include "errors/runtimeerror.h"
+#include "files/names.h"
+#include "files/posixfiles.h"
 
 namespace forms {
 
 namespace {
 
+/** How long a volume may take to answer before it counts as not ready. */
+constexpr std::chrono::milliseconds kAnswerWithin { 1000 };
+
 std::function<QList<Volume>()>& source()
 {
     static std::function<QList<Volume>()> function;
     return function;
+}
+
+/** One line of the system's mount table. */
+struct Mount {
+    QString root;
+    QByteArray device;
+    QByteArray type;
+};
+
+/**
+ * The mount table as the system keeps it, in mounting order. Reading it asks
+ * no volume anything, so a volume that does not answer cannot stop it.
+ */
+QList<Mount> mountTable()
+{
+    QList<Mount> mounts;
+    FILE* table = ::setmntent(_PATH_MOUNTED, "re");
+    if (!table)
+        return mounts;
+    mntent entry {};
+    char buffer[4 * PATH_MAX];
+    while (::getmntent_r(table, &entry, buffer, sizeof buffer))
+        mounts.append({ decodeName(entry.mnt_dir), entry.mnt_fsname, entry.mnt_type });
+    ::endmntent(table);
+    return mounts;
 }
 
 /** Kernel and container file systems: mounted everywhere, never browsed. */
@@ -36,22 +78,68 @@ bool isUserMountPoint(const QString& root)
     return std::any_of(places.begin(), places.end(), [&](const QString& place) { return isInsideFolder(root, place); });
 }
 
-bool isBrowsed(const QStorageInfo& volume)
+bool isBrowsed(const Mount& mount)
 {
-    return volume.isValid() && !isPseudoFileSystem(volume.fileSystemType()) && volume.device().startsWith("/dev/")
-        && isUserMountPoint(volume.rootPath());
+    return !isPseudoFileSystem(mount.type) && mount.device.startsWith("/dev/") && isUserMountPoint(mount.root);
+}
+
+QByteArray canonicalPath(const QByteArray& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.constData(), resolved) ? QByteArray(resolved) : QByteArray();
+}
+
+/** A label as the device manager writes it in a link's name: unsafe bytes as \xNN. */
+QByteArray unescapedLabel(const QByteArray& name)
+{
+    QByteArray label;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        bool isHex = false;
+        const int byte = name.mid(at + 2, 2).toInt(&isHex, 16);
+        if (name.mid(at, 2) == "\\x" && at + 4 <= name.size() && isHex) {
+            label += static_cast<char>(byte);
+            at += 3;
+        } else {
+            label += name.at(at);
+        }
+    }
+    return label;
+}
+
+/** The labels of the system's block devices, by the device's canonical path; from the device folder, never the volume.
+ */
+QMap<QByteArray, QString> deviceLabels()
+{
+    QMap<QByteArray, QString> labels;
+    const QByteArray folder = "/dev/disk/by-label/";
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return labels;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        if (name != "." && name != "..")
+            labels.insert(canonicalPath(folder + name), decodeName(unescapedLabel(name)));
+    }
+    ::closedir(dir);
+    return labels;
 }
 
 QList<Volume> systemVolumes()
 {
     // By root path, so the root comes first; a later mount on the same root hides the earlier.
     QMap<QString, Volume> volumes;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (isBrowsed(volume))
-            volumes.insert(volume.rootPath(), { volume.rootPath(), volume.name(), volume.isReady() });
+    const QMap<QByteArray, QString> labels = deviceLabels();
+    const auto labelOf = [&labels](const QByteArray& device) {
+        return device.startsWith("/dev/") ? labels.value(canonicalPath(device)) : QString();
+    };
+    QByteArray rootDevice;
+    for (const Mount& mount : mountTable()) {
+        if (mount.root == QLatin1String("/"))
+            rootDevice = mount.device;
+        else if (isBrowsed(mount))
+            volumes.insert(mount.root, { mount.root, labelOf(mount.device), true });
     }
-    const QStorageInfo root = QStorageInfo::root();
-    volumes.insert(QStringLiteral("/"), { QStringLiteral("/"), root.name(), true });
+    volumes.insert(QStringLiteral("/"), { QStringLiteral("/"), labelOf(rootDevice), true });
     return volumes.values();
 }
 
@@ -86,11 +174,121 @@ std::optional<Volume> volumeOf(const QString& path, const QList<Volume>& volumes
     return best;
 }
 
+namespace {
+
+/** A statfs of a volume's root and then of a path on it, made on a thread of its own. */
+struct Probe {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool rootAnswered = false;
+    bool done = false;
+    int error = 0; ///< errno of the statfs that failed, 0 when both answered
+};
+
+void runProbe(const std::shared_ptr<Probe>& probe, const QByteArray& root, const QByteArray& path)
+{
+    struct statfs info { };
+    int error = ::statfs(root.constData(), &info) == 0 ? 0 : errno;
+    {
+        const std::lock_guard lock(probe->mutex);
+        probe->rootAnswered = true;
+    }
+    if (error == 0 && path != root)
+        error = ::statfs(path.constData(), &info) == 0 ? 0 : errno;
+    {
+        const std::lock_guard lock(probe->mutex);
+        probe->error = error;
+        probe->done = true;
+    }
+    probe->answered.notify_all();
+}
+
+/** A probe still waiting for a volume, and the folder it waits on: the volume's root, or the path when only that hangs.
+ */
+struct WaitingProbe {
+    QString folder;
+    std::shared_ptr<Probe> probe;
+};
+
+std::mutex& waitingMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QList<WaitingProbe>& waitingProbes()
+{
+    static QList<WaitingProbe> probes;
+    return probes;
+}
+
+bool isDone(Probe& probe)
+{
+    const std::lock_guard lock(probe.mutex);
+    return probe.done;
+}
+
+/** Whether an earlier probe still waits on a folder that holds path; forgets the probes that have answered. */
+bool stillWaitingOn(const QString& path)
+{
+    const std::lock_guard lock(waitingMutex());
+    waitingProbes().removeIf([](const WaitingProbe& waiting) { return isDone(*waiting.probe); });
+    return std::any_of(waitingProbes().cbegin(), waitingProbes().cend(),
+        [&path](const WaitingProbe& waiting) { return isInsideFolder(path, waiting.folder); });
+}
+
+/** The root of the mount that holds path by its text: the longest mount folder that contains it. */
+QString mountRootOf(const QString& path)
+{
+    QString best = QStringLiteral("/");
+    for (const Mount& mount : mountTable()) {
+        if (mount.root.size() > best.size() && isInsideFolder(path, mount.root))
+            best = mount.root;
+    }
+    return best;
+}
+
+bool meansNotReady(int error)
+{
+    return error == ENOMEDIUM || error == ENXIO || error == ENODEV || error == EIO || error == ENOTCONN;
+}
+
+/**
+ * Asks the volume that holds path whether it answers, on a second thread,
+ * waiting a short time for the answer. A volume that does not answer keeps
+ * that thread; later paths on it are refused at once until it answers.
+ */
+void probeVolume(const QString& path)
+{
+    const QString absolute = path.startsWith(QLatin1Char('/')) ? path : normalisedFolder(path);
+    if (stillWaitingOn(absolute))
+        throw RuntimeError(DeviceUnavailable, path);
+    const QString root = mountRootOf(absolute);
+    auto probe = std::make_shared<Probe>();
+    std::thread(runProbe, probe, encodeName(root), systemPath(absolute)).detach();
+    std::unique_lock lock(probe->mutex);
+    if (!probe->answered.wait_for(lock, kAnswerWithin, [&probe] { return probe->done; })) {
+        const QString waitingOn = probe->rootAnswered ? absolute : root;
+        lock.unlock();
+        const std::lock_guard waiting(waitingMutex());
+        waitingProbes().append({ waitingOn, probe });
+        throw RuntimeError(DeviceUnavailable, path);
+    }
+    // Other failures (a missing file, no permission) are the caller's to report, with their own numbers.
+    if (meansNotReady(probe->error))
+        throw RuntimeError(DeviceUnavailable, path);
+}
+
+} // namespace
+
 void requireReadyVolume(const QString& path)
 {
-    const std::optional<Volume> volume = volumeOf(path, browsableVolumes());
-    if (volume && !volume->ready)
-        throw RuntimeError(DeviceUnavailable, path);
+    if (source()) {
+        const std::optional<Volume> volume = volumeOf(path, source()());
+        if (volume && !volume->ready)
+            throw RuntimeError(DeviceUnavailable, path);
+    }
+    probeVolume(path);
 }
 
 } // namespace forms

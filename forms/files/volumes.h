@@ -13,7 +13,8 @@ namespace forms {
 struct Volume {
     QString rootPath; ///< where it is mounted
     QString name; ///< its label; may be empty
-    bool ready = true; ///< false: listed, but its files cannot be read (no medium, unreadable)
+    bool ready
+        = true; ///< false: listed, but its files cannot be read (a test's volumes; the system's are asked when used)
 
     bool operator==(const Volume&) const = default;
 };
@@ -22,6 +23,8 @@ struct Volume {
  * The volumes a user browses: the root, removable media under /media and
  * /run/media, mounts under /mnt and the home folder; sorted by root path,
  * so the root comes first. Kernel and container file systems are left out.
+ * @note Read from the mount table alone: no volume is asked anything, so
+ * one that does not answer cannot hold the list up.
  */
 QList<Volume> browsableVolumes();
 
@@ -31,7 +34,13 @@ void setVolumeSource(std::function<QList<Volume>()> source);
 /** The volume holding a path: the one with the longest root that contains it. */
 std::optional<Volume> volumeOf(const QString& path, const QList<Volume>& volumes);
 
-/** @throws RuntimeError 68 when the path lies on a volume that is not ready. */
+/**
+ * Asks the one volume that holds path whether it answers, waiting at most a
+ * short time (a second) and never on any other volume.
+ * @throws RuntimeError 68 when that volume reports no medium or a lost
+ * connection, or does not answer in time; at once while an earlier question
+ * to it is still unanswered.
+ */
 void requireReadyVolume(const QString& path);
 
 /** Whether path is folder itself or lies inside it. */
