@@ -77,20 +77,57 @@ std::unique_ptr<QFile> streamThrough(const OpenFile& file, const QString& path)
 }
 
 /**
- * The engine's own AIFF reader locks up for good when a seek (also the one that
- * stopping or changing the file makes) meets it waiting for data that this
- * thread feeds. libav's AIFF reader, ranked below it, has no such lock, so the
- * engine is told to take that one. Ranks are read once, when the engine starts:
- * this must run before the first player is made.
+ * Elements of the playback engine it must never choose. The engine's own AIFF
+ * reader locks up for good when a seek (also the one that stopping or changing
+ * the file makes) meets it waiting for data that this thread feeds; libav's
+ * AIFF reader, ranked below it, has no such lock. The readers of playlists,
+ * streaming manifests and session descriptions fetch the addresses written in
+ * a file or listen on the network, and the network sources would do the
+ * fetching: the player plays the file it is given and nothing else.
+ */
+constexpr const char* kSetAside[] = {
+    "aiffparse",
+    "hlsdemux",
+    "hlsdemux2",
+    "dashdemux",
+    "dashdemux2",
+    "mssdemux",
+    "mssdemux2",
+    "sdpdemux",
+    "avdemux_hls",
+    "avdemux_dash",
+    "avdemux_sdp",
+    "avdemux_rtsp",
+    "avdemux_rtp",
+    "rtspsrc",
+    "souphttpsrc",
+    "curlhttpsrc",
+    "neonhttpsrc",
+    "giosrc",
+    "rtmpsrc",
+    "rtmp2src",
+    "srtsrc",
+    "ristsrc",
+    "udpsrc",
+    "tcpclientsrc",
+};
+
+/**
+ * The engine, with the elements above ranked so that it never picks them. Ranks
+ * are read once, when the engine starts: this must run before the first player
+ * is made. A rank the user set for an element stays.
  */
 QMediaPlayer* createEngine(QObject* parent)
 {
     QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
-    if (!ranks.contains("aiffparse")) {
+    for (const char* element : kSetAside) {
+        if (ranks.contains(QByteArray(element) + ':'))
+            continue;
         if (!ranks.isEmpty())
             ranks += ',';
-        qputenv("GST_PLUGIN_FEATURE_RANK", ranks + "aiffparse:NONE");
+        ranks += QByteArray(element) + ":NONE";
     }
+    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
     return new QMediaPlayer(parent);
 }
 
