@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include <QByteArrayView>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -156,13 +158,17 @@ IoContext openSource(FileSource& source)
     return IoContext(io);
 }
 
+/** A listed container, or a single picture: the picture readers ("png_pipe" and the like) read one stream only. */
 bool isLocalFormat(const AVInputFormat* format)
 {
-    return format && av_match_list(format->name, kLocalFormats, ',') > 0;
+    if (!format)
+        return false;
+    return av_match_list(format->name, kLocalFormats, ',') > 0 || QByteArrayView(format->name).endsWith("_pipe");
 }
 
 /** The limits of time and of what may be opened, on a context about to read the checked file. */
-void limitContext(AVFormatContext* context, AVIOContext* io, SteadyClock::time_point* deadline)
+void limitContext(
+    AVFormatContext* context, AVIOContext* io, const AVInputFormat* format, SteadyClock::time_point* deadline)
 {
     context->pb = io;
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -171,7 +177,7 @@ void limitContext(AVFormatContext* context, AVIOContext* io, SteadyClock::time_p
     context->interrupt_callback.callback = pastDeadline;
     context->interrupt_callback.opaque = deadline;
     context->io_open = refuseOpen;
-    context->format_whitelist = av_strdup(kLocalFormats);
+    context->format_whitelist = av_strdup(format->name);
     context->protocol_whitelist = av_strdup(kLocalProtocols);
 }
 
@@ -191,7 +197,7 @@ FormatContext openContainer(
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         throw RuntimeError(OutOfMemory);
-    limitContext(context, io, deadline);
+    limitContext(context, io, format, deadline);
     if (!context->format_whitelist || !context->protocol_whitelist) {
         avformat_free_context(context);
         throw RuntimeError(OutOfMemory);

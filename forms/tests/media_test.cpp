@@ -426,6 +426,12 @@ const RefusalRow kRefusals[] = {
                 QStringLiteral("endless.mid"), smfHeader(0, 1, 96) + chunkClaiming("MTrk", 0xffffffff, kNote));
         },
         InvalidFileFormat },
+    { "a concatenation list naming a sound beside it",
+        [](TempTree& t) {
+            t.file(QStringLiteral("beside.wav"), wav(1000));
+            return t.file(QStringLiteral("list.wav"), "ffconcat version 1.0\nfile beside.wav\n");
+        },
+        InvalidFileFormat },
     { "a missing file", [](TempTree& t) { return t.folder(QStringLiteral("Zvuky")) + QStringLiteral("/none.wav"); },
         FileNotFound },
     { "a file in a missing folder", [](TempTree& t) { return t.path() + QStringLiteral("/Nothing/none.wav"); },
