@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -735,8 +736,33 @@ TEST(MediaPlayerFiles, TheSameNameAgainStartsTheFileAfresh)
 
     player.setFileName(path);
 
-    EXPECT_LT(player.playback()->position(), 1500);
+    EXPECT_TRUE(waitUntil([&] { return player.playback()->position() < 1500 && isPlaying(player); }));
+}
+
+TEST(MediaPlayerFiles, OfNamesSetInQuickSuccessionOnlyTheLastReachesTheEngineAndPlays)
+{
+    // Each file the engine is given makes it stop the one before, which holds the caller up to a second.
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    player.setFileName(tree.file(QStringLiteral("long.wav"), wav(30000)));
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(player); }));
+    const QStringList files { tree.file(QStringLiteral("tone.wav"), wav(3000)),
+        tree.file(QStringLiteral("song.mid"), midi(4)), tree.file(QStringLiteral("tone.aiff"), aiff(3000)),
+        mp3File(tree, QStringLiteral("tone.mp3")) };
+    QSignalSpy sources(player.playback(), &QMediaPlayer::sourceChanged);
+
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& file : files)
+            player.setFileName(file);
+    }
+
+    EXPECT_EQ(sources.count(), 0);
+    EXPECT_EQ(player.FileName(), files.last());
+    EXPECT_NE(player.playback()->playbackState(), QMediaPlayer::PlayingState); // the sound before stopped
     EXPECT_TRUE(waitUntil([&] { return isPlaying(player); }));
+    EXPECT_EQ(sources.count(), 1);
+    EXPECT_EQ(player.display()->title(), QStringLiteral("tone.mp3"));
 }
 
 TEST(MediaPlayerFiles, AnEmptyNameStopsAndEmptiesThePlayer)
