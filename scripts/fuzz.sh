@@ -42,6 +42,8 @@ run rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
 run text_fuzz text text
 run pattern_fuzz pattern ""
 run settings_fuzz settings ""
+run midi_fuzz midi ""
+run probe_fuzz media ""
 for format in tga pcx psd ani icl pict qtif pcd macpaint; do
     run "${format}_fuzz" "$format" ""
 done

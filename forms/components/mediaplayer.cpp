@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int kInitialVolume = 80;
 constexpr int kSeekStepMs = 5000;
+/** Long enough to span the gap between two presses of an arrow key, short enough not to be noticed. */
+constexpr int kHandOverDelayMs = 200;
 
 QToolButton* transportButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip)
 {
@@ -77,20 +80,57 @@ std::unique_ptr<QFile> streamThrough(const OpenFile& file, const QString& path)
 }
 
 /**
- * The engine's own AIFF reader locks up for good when a seek (also the one that
- * stopping or changing the file makes) meets it waiting for data that this
- * thread feeds. libav's AIFF reader, ranked below it, has no such lock, so the
- * engine is told to take that one. Ranks are read once, when the engine starts:
- * this must run before the first player is made.
+ * Elements of the playback engine it must never choose. The engine's own AIFF
+ * reader locks up for good when a seek (also the one that stopping or changing
+ * the file makes) meets it waiting for data that this thread feeds; libav's
+ * AIFF reader, ranked below it, has no such lock. The readers of playlists,
+ * streaming manifests and session descriptions fetch the addresses written in
+ * a file or listen on the network, and the network sources would do the
+ * fetching: the player plays the file it is given and nothing else.
+ */
+constexpr const char* kSetAside[] = {
+    "aiffparse",
+    "hlsdemux",
+    "hlsdemux2",
+    "dashdemux",
+    "dashdemux2",
+    "mssdemux",
+    "mssdemux2",
+    "sdpdemux",
+    "avdemux_hls",
+    "avdemux_dash",
+    "avdemux_sdp",
+    "avdemux_rtsp",
+    "avdemux_rtp",
+    "rtspsrc",
+    "souphttpsrc",
+    "curlhttpsrc",
+    "neonhttpsrc",
+    "giosrc",
+    "rtmpsrc",
+    "rtmp2src",
+    "srtsrc",
+    "ristsrc",
+    "udpsrc",
+    "tcpclientsrc",
+};
+
+/**
+ * The engine, with the elements above ranked so that it never picks them. Ranks
+ * are read once, when the engine starts: this must run before the first player
+ * is made. A rank the user set for an element stays.
  */
 QMediaPlayer* createEngine(QObject* parent)
 {
     QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
-    if (!ranks.contains("aiffparse")) {
+    for (const char* element : kSetAside) {
+        if (ranks.contains(QByteArray(element) + ':'))
+            continue;
         if (!ranks.isEmpty())
             ranks += ',';
-        qputenv("GST_PLUGIN_FEATURE_RANK", ranks + "aiffparse:NONE");
+        ranks += QByteArray(element) + ":NONE";
     }
+    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
     return new QMediaPlayer(parent);
 }
 
@@ -109,7 +149,11 @@ MediaPlayer::MediaPlayer(QWidget* parent)
     , m_player(createEngine(this))
     , m_audio(new QAudioOutput(this))
     , m_view(new VideoView(this))
+    , m_handOver(new QTimer(this))
 {
+    m_handOver->setSingleShot(true);
+    m_handOver->setInterval(kHandOverDelayMs);
+    connect(m_handOver, &QTimer::timeout, this, [this] { handOver(); });
     m_player->setAudioOutput(m_audio);
     m_player->setVideoSink(m_view->videoSink());
     m_view->installEventFilter(this);
@@ -165,12 +209,16 @@ QWidget* MediaPlayer::createTransportBar()
 void MediaPlayer::connectPlayback()
 {
     connect(m_play, &QToolButton::clicked, this, [this] {
+        settle();
         if (m_player->playbackState() == QMediaPlayer::PlayingState)
             m_player->pause();
         else
             m_player->play();
     });
-    connect(m_stop, &QToolButton::clicked, m_player, &QMediaPlayer::stop);
+    connect(m_stop, &QToolButton::clicked, this, [this] {
+        settle();
+        m_player->stop();
+    });
     // Clicks on the groove and page steps seek at once; a drag seeks when it is let go.
     connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove)
@@ -206,19 +254,44 @@ void MediaPlayer::setFileName(const QString& path)
     std::unique_ptr<QFile> stream = streamThrough(*file, path);
     m_fileName = path;
     m_info = info;
+    // A file still waiting is dropped: its stream goes before its descriptor.
+    m_pendingStream = std::move(stream);
+    m_pendingFile = std::move(file);
+    // Pausing does not wait; the sound before stops at once.
+    m_player->pause();
     m_view->showNothing();
-    m_player->setSourceDevice(stream.get(), QUrl::fromLocalFile(path));
+    m_handOver->start();
+    showContent();
+    updateButtons();
+}
+
+/** Gives the engine the file waiting for it, and plays it. */
+void MediaPlayer::handOver()
+{
+    if (!m_pendingFile)
+        return;
+    m_player->setSourceDevice(m_pendingStream.get(), QUrl::fromLocalFile(m_fileName));
     // Only now has the engine let go of the file before; while both lived, the new
     // device could not compare equal to the old one and be taken for no change.
-    m_stream = std::move(stream);
-    m_file = std::move(file);
+    m_stream = std::move(m_pendingStream);
+    m_file = std::move(m_pendingFile);
     m_player->play();
     showContent();
     updateButtons();
 }
 
+/** A transport button acts on the file asked for, so a file still waiting is given to the engine first. */
+void MediaPlayer::settle()
+{
+    m_handOver->stop();
+    handOver();
+}
+
 void MediaPlayer::unload()
 {
+    m_handOver->stop();
+    m_pendingStream.reset();
+    m_pendingFile.reset();
     m_player->stop();
     m_player->setSource(QUrl());
     m_stream.reset();
@@ -234,17 +307,19 @@ void MediaPlayer::showContent()
 {
     if (m_fileName.isEmpty())
         return;
-    if (m_player->error() != QMediaPlayer::NoError) {
+    // While the file waits for the engine, what the engine says is about the file before.
+    const bool waiting = m_pendingFile != nullptr;
+    if (!waiting && m_player->error() != QMediaPlayer::NoError) {
         showFailure();
         return;
     }
     // Until the engine has looked into the file, the check's answer stands in for its own.
-    const bool loading = m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
+    const bool loading = waiting || m_player->mediaStatus() == QMediaPlayer::LoadingMedia;
     if (loading ? m_info.hasVideo : m_player->hasVideo()) {
         m_view->showVideo();
         return;
     }
-    const qint64 duration = m_player->duration() > 0 ? m_player->duration() : m_info.durationMs;
+    const qint64 duration = !waiting && m_player->duration() > 0 ? m_player->duration() : m_info.durationMs;
     m_view->showAudio(lastPart(m_fileName), duration > 0 ? formatPlayTime(duration) : QString());
 }
 
@@ -258,7 +333,7 @@ void MediaPlayer::showFailure()
 
 void MediaPlayer::updateButtons()
 {
-    const bool loaded = !m_fileName.isEmpty() && m_player->error() == QMediaPlayer::NoError;
+    const bool loaded = !m_fileName.isEmpty() && (m_pendingFile || m_player->error() == QMediaPlayer::NoError);
     const bool playing = loaded && m_player->playbackState() == QMediaPlayer::PlayingState;
     m_play->setEnabled(loaded);
     m_stop->setEnabled(loaded);
@@ -282,6 +357,7 @@ void MediaPlayer::updatePosition(qint64 position)
 
 void MediaPlayer::seekToSlider()
 {
+    settle();
     m_player->setPosition(m_position->sliderPosition());
 }
 

@@ -13,6 +13,7 @@ class QFile;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -39,6 +40,9 @@ public:
      * Opens the file, checks that it holds something playable and plays it
      * in place of the file before. An empty name stops and empties the player.
      * A failure that shows only while playing appears as a message in the display.
+     * @note Returns at once: the file is checked here, but the engine is given
+     * it a moment later, and of names set in quick succession only the last
+     * (the engine's stop waits on the window's thread, up to a second each).
      * @throws RuntimeError 53, 76, 70, 75, 68 when the file cannot be opened,
      * 321 when it holds nothing playable; the file before then plays on.
      */
@@ -64,6 +68,8 @@ private:
     QWidget* createTransportBar();
     void connectPlayback();
     void unload();
+    void handOver();
+    void settle();
     void showContent();
     void showFailure();
     void updateButtons();
@@ -76,6 +82,9 @@ private:
     QString m_fileName;
     std::unique_ptr<OpenFile> m_file;
     std::unique_ptr<QFile> m_stream; ///< reads through m_file's descriptor, so goes first
+    std::unique_ptr<OpenFile> m_pendingFile; ///< checked, not yet given to the engine
+    std::unique_ptr<QFile> m_pendingStream;
+    QTimer* m_handOver = nullptr;
     MediaInfo m_info;
     bool m_fullScreenMode = false;
     QMediaPlayer* m_player = nullptr;

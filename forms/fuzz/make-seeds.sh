@@ -127,6 +127,48 @@ raw = raw[:(13 * 3 + 1) * 7]
 open(sys.argv[3] + '/raw.qtif', 'wb').write(atom(b'idsc', description(b'raw ', raw)) + atom(b'idat', raw))
 PY
 
+# MIDI: songs of each format, with running status, system exclusive and
+# meta events, plain and inside RMID. Media: a second of each container the
+# player takes, made by ffmpeg, and the playlists, manifests and session
+# descriptions that name addresses elsewhere.
+mkdir -p "$out/midi" "$out/media"
+python3 - "$out/midi" <<'PY'
+import struct, sys
+def chunk(kind, body):
+    return kind + struct.pack('>I', len(body)) + body
+def header(fmt, tracks, division):
+    return chunk(b'MThd', struct.pack('>HHH', fmt, tracks, division))
+end = b'\x00\xff\x2f\x00'
+notes = b'\x00\xc0\x05\x00\x90\x3c\x64\x60\x3c\x00\x00\x40\x64\x81\x40\x40\x00'
+meta = b'\x00\xff\x03\x04Song\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x58\x04\x04\x02\x18\x08'
+sysex = b'\x00\xf0\x05\x7e\x7f\x09\x01\xf7\x00\xf7\x02\x43\x10'
+songs = {
+    'format0.mid': header(0, 1, 96) + chunk(b'MTrk', meta + notes + end),
+    'format1.mid': header(1, 2, 480) + chunk(b'MTrk', meta + end) + chunk(b'MTrk', sysex + notes + end),
+    'smpte.mid': header(0, 1, 0xe728) + chunk(b'MTrk', notes + end),
+    'unknown-chunk.mid': header(0, 1, 96) + chunk(b'XFIH', b'abcd') + chunk(b'MTrk', notes + end),
+}
+songs['song.rmi'] = b'RIFF' + struct.pack('<I', 4 + 8 + len(songs['format1.mid'])) + b'RMID' + b'data' \
+    + struct.pack('<I', len(songs['format1.mid'])) + songs['format1.mid']
+for name, data in songs.items():
+    open(sys.argv[1] + '/' + name, 'wb').write(data)
+PY
+sine="sine=frequency=440:duration=1:sample_rate=8000"
+colour="color=c=red:size=32x24:rate=25:duration=0.4"
+media() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@" 2>/dev/null || true; }
+media -f lavfi -i "$sine" "$out/media/tone.wav"
+media -f lavfi -i "$sine" "$out/media/tone.aiff"
+media -f lavfi -i "$sine" -c:a libmp3lame -b:a 8k "$out/media/tone.mp3"
+media -f lavfi -i "$sine" -c:a pcm_mulaw "$out/media/tone.au"
+media -f lavfi -i "$sine" -c:a wmav2 -ar 22050 -b:a 24k "$out/media/tone.wma"
+media -f lavfi -i "$colour" -f lavfi -i "$sine" -c:v mpeg1video -c:a mp2 -ar 22050 -b:a 32k -f mpeg "$out/media/clip.mpg"
+media -f lavfi -i "$colour" -c:v mjpeg "$out/media/clip.avi"
+media -f lavfi -i "$colour" -c:v mpeg4 "$out/media/clip.mov"
+printf '#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:9/a.ts\n#EXT-X-ENDLIST\n' >"$out/media/hls.mp3"
+printf '<?xml version="1.0"?><MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static"><Period><AdaptationSet><Representation id="a" bandwidth="1"><BaseURL>http://127.0.0.1:9/a.mp4</BaseURL></Representation></AdaptationSet></Period></MPD>\n' >"$out/media/dash.mpg"
+printf 'v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 9 RTP/AVP 0\r\n' >"$out/media/sdp.wav"
+printf 'ffconcat version 1.0\nfile http://127.0.0.1:9/a.wav\n' >"$out/media/concat.wav"
+
 corpora=${ORBALUX_CORPORA:-$(dirname "$0")/../../../shared/corpora}
 if [ -d "$corpora" ]; then
     find "$corpora/kimageformats/tga" "$corpora/pillow/tga" "$corpora/image-rs/images/tga" -name '*.tga' \

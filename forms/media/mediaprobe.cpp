@@ -9,9 +9,12 @@
 #include <mutex>
 #include <vector>
 
+#include <QByteArrayView>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
@@ -19,7 +22,7 @@ extern "C" {
 #include "errors/runtimeerror.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
-#include "media/midiheader.h"
+#include "media/midifile.h"
 
 namespace forms {
 
@@ -35,7 +38,18 @@ constexpr auto kTimeLimit = std::chrono::seconds(5);
 /** Packets of other streams (subtitles, data) that may come before the first playable one. */
 constexpr int kPacketsToTry = 1000;
 constexpr qint64 kMidiSignatureBytes = 12;
-constexpr qint64 kMidiHeadBytes = qint64 { 64 } * 1024;
+/** Far above any song; the check and the playback engine hold the whole file in memory. */
+constexpr qint64 kMidiMaxBytes = qint64 { 64 } * 1024 * 1024;
+
+/**
+ * Containers that hold their media in the file itself. Playlists, manifests
+ * and session descriptions (HLS, DASH, SDP, RTSP) make the reader fetch the
+ * addresses written in them or listen on the network, and image sequences
+ * and concatenations read other files: none of those is listed.
+ */
+constexpr const char* kLocalFormats
+    = "wav,aiff,mp3,mpeg,mpegts,mpegvideo,avi,mov,asf,rm,au,voc,ivf,flac,ogg,matroska,aac,ac3";
+constexpr const char* kLocalProtocols = "file";
 
 /** The opened file as libavformat reads it: our own offset on the descriptor. */
 struct FileSource {
@@ -83,6 +97,13 @@ int64_t seekSource(void* opaque, int64_t offset, int whence)
         return AVERROR(EINVAL);
     source->offset = offset;
     return offset;
+}
+
+/** Everything is read through the checked file's own context; a reader that wants to open more gets nothing. */
+int refuseOpen(
+    AVFormatContext* /*context*/, AVIOContext** /*io*/, const char* /*url*/, int /*flags*/, AVDictionary** /*options*/)
+{
+    return AVERROR(EPERM);
 }
 
 int pastDeadline(void* opaque)
@@ -137,27 +158,50 @@ IoContext openSource(FileSource& source)
     return IoContext(io);
 }
 
-/**
- * Opens the container, refusing a format recognised only with a low score:
- * random bytes may hold what looks like a frame header of a headerless
- * format, which is no reason to call them media.
- */
-FormatContext openContainer(
-    AVIOContext* io, const QByteArray& name, SteadyClock::time_point* deadline, FileSource& source, const QString& path)
+/** A listed container, or a single picture: the picture readers ("png_pipe" and the like) read one stream only. */
+bool isLocalFormat(const AVInputFormat* format)
 {
-    const AVInputFormat* format = nullptr;
-    const int score = av_probe_input_buffer2(io, &format, name.constData(), nullptr, 0, 0);
-    if (score <= AVPROBE_SCORE_RETRY || !format)
-        raiseFailure(source, path);
-    AVFormatContext* context = avformat_alloc_context();
-    if (!context)
-        throw RuntimeError(OutOfMemory);
+    if (!format)
+        return false;
+    return av_match_list(format->name, kLocalFormats, ',') > 0 || QByteArrayView(format->name).endsWith("_pipe");
+}
+
+/** The limits of time and of what may be opened, on a context about to read the checked file. */
+void limitContext(
+    AVFormatContext* context, AVIOContext* io, const AVInputFormat* format, SteadyClock::time_point* deadline)
+{
     context->pb = io;
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
     context->probesize = kProbeBytes;
     context->max_analyze_duration = kAnalyzeMicroseconds;
     context->interrupt_callback.callback = pastDeadline;
     context->interrupt_callback.opaque = deadline;
+    context->io_open = refuseOpen;
+    context->format_whitelist = av_strdup(format->name);
+    context->protocol_whitelist = av_strdup(kLocalProtocols);
+}
+
+/**
+ * Opens the container, refusing a format recognised only with a low score
+ * (random bytes may hold what looks like a frame header of a headerless
+ * format, which is no reason to call them media) and any format that is not
+ * a local container.
+ */
+FormatContext openContainer(
+    AVIOContext* io, const QByteArray& name, SteadyClock::time_point* deadline, FileSource& source, const QString& path)
+{
+    const AVInputFormat* format = nullptr;
+    const int score = av_probe_input_buffer2(io, &format, name.constData(), nullptr, 0, 0);
+    if (score <= AVPROBE_SCORE_RETRY || !isLocalFormat(format))
+        raiseFailure(source, path);
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        throw RuntimeError(OutOfMemory);
+    limitContext(context, io, format, deadline);
+    if (!context->format_whitelist || !context->protocol_whitelist) {
+        avformat_free_context(context);
+        throw RuntimeError(OutOfMemory);
+    }
     // On failure avformat_open_input frees the context itself.
     if (avformat_open_input(&context, name.constData(), format, nullptr) < 0)
         raiseFailure(source, path);
@@ -231,7 +275,7 @@ MediaInfo probeMedia(OpenFile& file, const QString& path)
         throw RuntimeError(InvalidFileFormat, path);
     // libavformat has no MIDI reader; the playback engine synthesises MIDI itself.
     if (startsLikeMidi(file.readAll(kMidiSignatureBytes))) {
-        if (!isValidMidi(file.readAll(kMidiHeadBytes)))
+        if (file.size() > kMidiMaxBytes || !isValidMidi(file.readAll(file.size())))
             throw RuntimeError(InvalidFileFormat, path);
         MediaInfo midi;
         midi.hasAudio = true;

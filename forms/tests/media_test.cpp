@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: MIT
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -17,6 +28,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -25,7 +37,7 @@
 #include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "files/names.h"
-#include "media/midiheader.h"
+#include "media/midifile.h"
 #include "media/playtime.h"
 #include "media/videoview.h"
 #include "qtprinters.h"
@@ -154,6 +166,34 @@ QByteArray midiTrack(int notes)
 QByteArray midi(int notes)
 {
     return smfHeader(0, 1, 240) + midiTrack(notes);
+}
+
+QByteArray bytes(const char* data, qsizetype size)
+{
+    return QByteArray(data, size);
+}
+
+/** A track of the given events; the end-of-track event is not added. */
+QByteArray track(const QByteArray& events)
+{
+    return smfChunk("MTrk", events);
+}
+
+const QByteArray kEnd = bytes("\x00\xff\x2f\x00", 4);
+const QByteArray kNote = bytes("\x00\x90\x3c\x64", 4);
+
+/** A format 0 file around one track of the given events. */
+QByteArray song(const QByteArray& events)
+{
+    return smfHeader(0, 1, 96) + track(events);
+}
+
+/** A chunk whose declared length is not what follows it. */
+QByteArray chunkClaiming(const char* id, quint32 length, const QByteArray& body)
+{
+    QByteArray chunk(id);
+    appendBigEndian(chunk, length, 4);
+    return chunk + body;
 }
 
 QByteArray riffChunk(const char* id, const QByteArray& body)
@@ -375,6 +415,24 @@ const RefusalRow kRefusals[] = {
     { "MIDI with a broken header",
         [](TempTree& t) { return t.file(QStringLiteral("broken.mid"), smfHeader(0, 2, 240) + midiTrack(2)); },
         InvalidFileFormat },
+    { "MIDI of 65535 tracks, one of length FFFFFFFF",
+        [](TempTree& t) {
+            return t.file(
+                QStringLiteral("tracks.mid"), smfHeader(1, 65535, 96) + chunkClaiming("MTrk", 0xffffffff, kEnd));
+        },
+        InvalidFileFormat },
+    { "MIDI whose track of length FFFFFFFF never ends",
+        [](TempTree& t) {
+            return t.file(
+                QStringLiteral("endless.mid"), smfHeader(0, 1, 96) + chunkClaiming("MTrk", 0xffffffff, kNote));
+        },
+        InvalidFileFormat },
+    { "a concatenation list naming a sound beside it",
+        [](TempTree& t) {
+            t.file(QStringLiteral("beside.wav"), wav(1000));
+            return t.file(QStringLiteral("list.wav"), "ffconcat version 1.0\nfile beside.wav\n");
+        },
+        InvalidFileFormat },
     { "a missing file", [](TempTree& t) { return t.folder(QStringLiteral("Zvuky")) + QStringLiteral("/none.wav"); },
         FileNotFound },
     { "a file in a missing folder", [](TempTree& t) { return t.path() + QStringLiteral("/Nothing/none.wav"); },
@@ -439,6 +497,196 @@ TEST(MediaPlayerRefusals, AFailureWhilePlayingIsAMessageInTheDisplayNotADialog)
 
 // ---------------------------------------------------------------------------------------------
 
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+quint16 boundPort(int fd)
+{
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+/** A TCP listener on the loopback that never answers; a connection made to it waits in its queue. */
+class TcpListener {
+public:
+    TcpListener()
+        : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_in address = loopback(0);
+        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::listen(m_fd, 16);
+    }
+    ~TcpListener() { ::close(m_fd); }
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+
+    quint16 port() const { return boundPort(m_fd); }
+    bool wasReached() const
+    {
+        pollfd waiting { m_fd, POLLIN, 0 };
+        return ::poll(&waiting, 1, 0) > 0;
+    }
+
+private:
+    int m_fd;
+};
+
+/** True when a UDP socket of this machine is bound to port, on any address. */
+bool isUdpPortBound(quint16 port)
+{
+    const std::string local = QStringLiteral(":%1 ").arg(port, 4, 16, QLatin1Char('0')).toUpper().toStdString();
+    for (const char* table : { "/proc/net/udp", "/proc/net/udp6" }) {
+        std::ifstream lines(table);
+        std::string line;
+        while (std::getline(lines, line)) {
+            // "  sl  local_address rem_address ...": the local address is the second field.
+            const std::size_t start = line.find(':') + 2;
+            const std::size_t end = line.find(' ', start);
+            if (line.substr(start, end - start + 1).ends_with(local))
+                return true;
+        }
+    }
+    return false;
+}
+
+/** A free UDP port, watched on a thread of its own for anything binding it while the watch lives. */
+class UdpPortWatch {
+public:
+    UdpPortWatch()
+        : m_port(freePort())
+        , m_thread([this] {
+            while (!m_stop) {
+                if (isUdpPortBound(m_port))
+                    m_bound = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    ~UdpPortWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    UdpPortWatch(const UdpPortWatch&) = delete;
+    UdpPortWatch& operator=(const UdpPortWatch&) = delete;
+
+    quint16 port() const { return m_port; }
+    bool wasBound() const { return m_bound; }
+
+private:
+    static quint16 freePort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = loopback(0);
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        const quint16 port = boundPort(fd);
+        ::close(fd);
+        return port;
+    }
+
+    quint16 m_port;
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_bound = false;
+    std::thread m_thread;
+};
+
+/** The places a file may send the player: a TCP listener, and a UDP port nothing should bind. */
+struct RemoteEnds {
+    bool wereReached() const { return tcp.wasReached() || udp.wasBound(); }
+    TcpListener tcp;
+    UdpPortWatch udp;
+};
+
+struct RemoteRow {
+    const char* name;
+    const char* file;
+    std::function<QByteArray(const RemoteEnds&)> content;
+};
+
+const RemoteRow kRemotes[] = {
+    { "a DASH manifest saved as .mpg", "manifest.mpg",
+        [](const RemoteEnds& ends) {
+            return QStringLiteral("<?xml version=\"1.0\"?>\n"
+                                  "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+                                  "mediaPresentationDuration=\"PT10S\" minBufferTime=\"PT1S\" "
+                                  "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n"
+                                  " <Period><AdaptationSet mimeType=\"audio/mp4\">\n"
+                                  "  <Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">\n"
+                                  "   <BaseURL>http://127.0.0.1:%1/audio.mp4</BaseURL>\n"
+                                  "  </Representation>\n"
+                                  " </AdaptationSet></Period>\n"
+                                  "</MPD>\n")
+                .arg(ends.tcp.port())
+                .toLatin1();
+        } },
+    { "an HLS playlist saved as .mp3", "playlist.mp3",
+        [](const RemoteEnds& ends) {
+            return QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
+                                  "http://127.0.0.1:%1/segment.ts\n#EXT-X-ENDLIST\n")
+                .arg(ends.tcp.port())
+                .toLatin1();
+        } },
+    { "an SDP description saved as .wav", "session.wav",
+        [](const RemoteEnds& ends) {
+            return QStringLiteral("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=session\r\nc=IN IP4 127.0.0.1\r\n"
+                                  "t=0 0\r\nm=audio %1 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n")
+                .arg(ends.udp.port())
+                .toLatin1();
+        } },
+};
+
+TEST(MediaPlayerRefusals, AFileThatNamesAddressesIsRefusedAtOnceAndNothingIsReached)
+{
+    for (const RemoteRow& row : kRemotes) {
+        SCOPED_TRACE(row.name);
+        TempTree tree;
+        RemoteEnds ends;
+        const QString path = tree.file(QString::fromLatin1(row.file), row.content(ends));
+        MediaPlayer player(nullptr);
+        QElapsedTimer timer;
+        timer.start();
+
+        EXPECT_EQ(errorNumberOf([&] { player.setFileName(path); }), InvalidFileFormat);
+
+        EXPECT_LT(timer.elapsed(), 2500) << "the check waited on the network";
+        EXPECT_FALSE(ends.wereReached());
+    }
+}
+
+TEST(MediaPlayerEngine, GivenSuchAFileDirectlyItFailsAndReachesNothing)
+{
+    // The check above keeps these files from the engine; the engine keeps to the file on its own as well.
+    for (const RemoteRow& row : kRemotes) {
+        SCOPED_TRACE(row.name);
+        TempTree tree;
+        RemoteEnds ends;
+        QFile file(tree.file(QString::fromLatin1(row.file), row.content(ends)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ShownPlayer shown;
+        QMediaPlayer& engine = *shown.player.playback();
+
+        engine.setSourceDevice(&file, QUrl::fromLocalFile(file.fileName()));
+        engine.play();
+
+        EXPECT_TRUE(waitUntil([&] {
+            return engine.error() != QMediaPlayer::NoError || engine.mediaStatus() == QMediaPlayer::InvalidMedia;
+        }));
+        EXPECT_FALSE(ends.wereReached());
+        engine.setSource(QUrl());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
 TEST(MediaPlayerFiles, ANewNameReplacesThePlayingFile)
 {
     TempTree tree;
@@ -488,8 +736,33 @@ TEST(MediaPlayerFiles, TheSameNameAgainStartsTheFileAfresh)
 
     player.setFileName(path);
 
-    EXPECT_LT(player.playback()->position(), 1500);
+    EXPECT_TRUE(waitUntil([&] { return player.playback()->position() < 1500 && isPlaying(player); }));
+}
+
+TEST(MediaPlayerFiles, OfNamesSetInQuickSuccessionOnlyTheLastReachesTheEngineAndPlays)
+{
+    // Each file the engine is given makes it stop the one before, which holds the caller up to a second.
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    player.setFileName(tree.file(QStringLiteral("long.wav"), wav(30000)));
+    ASSERT_TRUE(waitUntil([&] { return isPlaying(player); }));
+    const QStringList files { tree.file(QStringLiteral("tone.wav"), wav(3000)),
+        tree.file(QStringLiteral("song.mid"), midi(4)), tree.file(QStringLiteral("tone.aiff"), aiff(3000)),
+        mp3File(tree, QStringLiteral("tone.mp3")) };
+    QSignalSpy sources(player.playback(), &QMediaPlayer::sourceChanged);
+
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& file : files)
+            player.setFileName(file);
+    }
+
+    EXPECT_EQ(sources.count(), 0);
+    EXPECT_EQ(player.FileName(), files.last());
+    EXPECT_NE(player.playback()->playbackState(), QMediaPlayer::PlayingState); // the sound before stopped
     EXPECT_TRUE(waitUntil([&] { return isPlaying(player); }));
+    EXPECT_EQ(sources.count(), 1);
+    EXPECT_EQ(player.display()->title(), QStringLiteral("tone.mp3"));
 }
 
 TEST(MediaPlayerFiles, AnEmptyNameStopsAndEmptiesThePlayer)
@@ -667,7 +940,7 @@ TEST(MediaPlayerFullScreen, APlayerDestroyedInFullScreenTakesItsWindowAlong)
 
 struct MidiRow {
     const char* name;
-    QByteArray head;
+    QByteArray file;
     bool valid;
 };
 
@@ -681,28 +954,73 @@ QByteArray withLength(QByteArray smf, quint32 headerLength)
 const MidiRow kMidiRows[] = {
     { "format 0, one track", midi(1), true },
     { "format 1, two tracks", smfHeader(1, 2, 96) + midiTrack(1) + midiTrack(1), true },
+    { "format 2, two songs", smfHeader(2, 2, 96) + midiTrack(1) + midiTrack(2), true },
     { "SMPTE division, 25 frames of 40 ticks", smfHeader(0, 1, 0xe728) + midiTrack(1), true },
     { "an unknown chunk before the track", smfHeader(0, 1, 96) + smfChunk("XFIH", "abc") + midiTrack(1), true },
+    { "an unknown chunk after the track", midi(1) + smfChunk("XFIH", "abc"), true },
+    { "a longer header", withLength(smfHeader(0, 1, 96) + "xy", 8) + midiTrack(1), true },
+    { "running status", song(kNote + bytes("\x10\x3e\x64\x10\x3c\x00", 6) + kEnd), true },
+    { "running status across a meta event", song(kNote + bytes("\x00\xff\x01\x02hi\x00\x3c\x00", 9) + kEnd), true },
+    { "system exclusive, sent whole and in packets", song(bytes("\x00\xf0\x03\x7e\x7f\xf7\x00\xf7\x01\xf7", 10) + kEnd),
+        true },
+    { "four-byte delta time", song(bytes("\xff\xff\xff\x7f\xc0\x05", 6) + kEnd), true },
+    { "a tempo", song(bytes("\x00\xff\x51\x03\x07\xa1\x20", 7) + kEnd), true },
     { "inside RMID", rmid(riffChunk("data", midi(1))), true },
-    { "inside RMID after a LIST chunk", rmid(riffChunk("LIST", "INFOabc") + riffChunk("data", midi(1))), true },
-    { "format 0 with two tracks", smfHeader(0, 2, 96) + midiTrack(1), false },
+    { "inside RMID after a LIST chunk", rmid(riffChunk("LIST", "INFOabcd") + riffChunk("data", midi(1))), true },
+
+    { "65535 tracks declared, one of length FFFFFFFF",
+        smfHeader(1, 65535, 96) + chunkClaiming("MTrk", 0xffffffff, kEnd), false },
+    { "a track of length FFFFFFFF without its end", smfHeader(0, 1, 96) + chunkClaiming("MTrk", 0xffffffff, kNote),
+        false },
+    { "a track longer than the file", smfHeader(0, 1, 96) + chunkClaiming("MTrk", 9, kEnd), false },
+    { "an unknown chunk longer than the file", midi(1) + chunkClaiming("XFIH", 100, "abc"), false },
+    { "fewer tracks than declared", smfHeader(1, 3, 96) + midiTrack(1) + midiTrack(1), false },
+    { "more tracks than declared", smfHeader(1, 1, 96) + midiTrack(1) + midiTrack(1), false },
+    { "a track without an end", song(kNote), false },
+    { "an empty track", song(QByteArray()), false },
+    { "events after the end of the track", song(kEnd + kNote), false },
+    { "the end of track with a length", song(bytes("\x00\xff\x2f\x01\x00", 5)), false },
+    { "a note cut by the chunk's end", song(kEnd + bytes("\x00\x90\x3c", 3)), false },
+    { "a delta time at the chunk's end", song(kEnd + bytes("\x00", 1)), false },
+    { "a delta time of five bytes", song(bytes("\x81\x81\x81\x81\x01\xc0\x05", 7) + kEnd), false },
+    { "running status before any message", song(bytes("\x00\x3c\x64", 3) + kEnd), false },
+    { "running status after system exclusive", song(kNote + bytes("\x00\xf0\x01\xf7\x00\x3c\x00", 7) + kEnd), false },
+    { "system exclusive longer than its track", song(bytes("\x00\xf0\x7f\xf7", 4) + kEnd), false },
+    { "a meta event longer than its track", song(bytes("\x00\xff\x01\x7f", 4) + kEnd), false },
+    { "a tempo of two bytes", song(bytes("\x00\xff\x51\x02\x07\xa1", 6) + kEnd), false },
+    { "a status byte inside a note", song(bytes("\x00\x90\x3c\x94", 4) + kEnd), false },
+    { "a system common message", song(bytes("\x00\xf2\x00\x00", 4) + kEnd), false },
+    { "a real-time message", song(bytes("\x00\xf8", 2) + kEnd), false },
+    { "bytes after the last chunk", midi(1) + QByteArray(2, '\0'), false },
+    { "a second header", midi(1) + smfHeader(0, 1, 96), false },
+    { "format 0 with two tracks", smfHeader(0, 2, 96) + midiTrack(1) + midiTrack(1), false },
     { "format 3", smfHeader(3, 1, 96) + midiTrack(1), false },
     { "no tracks", smfHeader(1, 0, 96), false },
     { "zero division", smfHeader(0, 1, 0) + midiTrack(1), false },
     { "SMPTE division at 23 frames", smfHeader(0, 1, 0xe928) + midiTrack(1), false },
     { "a header length below 6", withLength(midi(1), 4), false },
+    { "a header length past the end", withLength(smfHeader(0, 1, 96), 7), false },
     { "a header and no track", smfHeader(0, 1, 96), false },
     { "cut inside the header", midi(1).left(10), false },
+    { "cut inside the track", midi(2).chopped(3), false },
     { "RMID without a data chunk", rmid(riffChunk("LIST", "INFOabc")), false },
     { "RMID whose data is no MIDI", rmid(riffChunk("data", "MThdnonsense")), false },
+    { "RMID with an odd chunk before the data", rmid(riffChunk("LIST", "INFOabc") + riffChunk("data", midi(1))),
+        false },
+    { "RMID claiming more than the file",
+        [] {
+            QByteArray file = rmid(riffChunk("data", midi(1)));
+            return file.replace(4, 4, QByteArray("\xff\x00\x00\x00", 4));
+        }(),
+        false },
 };
 
-TEST(MidiHeader, ValidOnlyWithASoundHeaderAndATrack)
+TEST(MidiFile, ValidOnlyWhenWholeAsThePlayerWalksIt)
 {
     for (const MidiRow& row : kMidiRows) {
         SCOPED_TRACE(row.name);
-        EXPECT_TRUE(startsLikeMidi(row.head));
-        EXPECT_EQ(isValidMidi(row.head), row.valid);
+        EXPECT_TRUE(startsLikeMidi(row.file));
+        EXPECT_EQ(isValidMidi(row.file), row.valid);
     }
     EXPECT_FALSE(startsLikeMidi(wav(10)));
 }
