@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "components/richtextbox.h"
 
+#include <new>
+
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "files/posixfiles.h"
+#include "errors/runtimeerror.h"
 #include "text/plaintextview.h"
 #include "text/rtfreader.h"
-#include "text/textdecoding.h"
-#include "text/textrows.h"
+#include "text/textfile.h"
 
 namespace forms {
 
@@ -49,38 +50,44 @@ void RichTextBox::setFileName(const QString& path)
         clear();
         return;
     }
-    OpenFile file(path);
-    const QByteArray bytes = file.readAll();
-    if (isRtf(bytes))
-        showRichText(bytes);
-    else
-        showPlainText(bytes);
+    try {
+        auto file = std::make_shared<TextFile>(path);
+        if (isRtf(file->read(0, 5))) {
+            showRichText(*file);
+        } else {
+            file->detectEncoding();
+            showPlainText(std::move(file));
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory is a failed load like any other: the caller's error trap reports it.
+        throw RuntimeError(OutOfMemory, path);
+    }
     m_fileName = path;
 }
 
-void RichTextBox::showRichText(const QByteArray& bytes)
+void RichTextBox::showRichText(const TextFile& file)
 {
-    QTextDocument* document = readRtf(bytes).toTextDocument(m_rich);
+    QTextDocument* document = readRtf(file.readAll(file.size())).toTextDocument(m_rich);
     document->setDefaultFont(font());
     // The view deletes the document it made itself; those made here are deleted here.
     const QPointer<QTextDocument> previous = m_rich->document();
     m_rich->setDocument(document);
     if (previous && previous->parent() == m_rich)
         delete previous;
-    m_plain->setRows(TextRows());
+    m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
 }
 
-void RichTextBox::showPlainText(const QByteArray& bytes)
+void RichTextBox::showPlainText(std::shared_ptr<const TextFile> file)
 {
-    m_plain->setRows(TextRows(decodeText(bytes)));
+    m_plain->setFile(std::move(file));
     m_rich->clear();
     m_layout->setCurrentWidget(m_plain);
 }
 
 void RichTextBox::clear()
 {
-    m_plain->setRows(TextRows());
+    m_plain->setFile(nullptr);
     m_rich->clear();
     m_layout->setCurrentWidget(m_plain);
     m_fileName.clear();
@@ -91,14 +98,14 @@ void RichTextBox::setText(const QString& text)
     // A few lines set by the program, laid out in the control's own font and wrapped to its width;
     // the plain view is for large files in a fixed-pitch font.
     m_rich->setPlainText(text);
-    m_plain->setRows(TextRows());
+    m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
     m_fileName.clear();
 }
 
 QString RichTextBox::Text() const
 {
-    return showsRichText() ? m_rich->toPlainText() : m_plain->rows().plainText();
+    return showsRichText() ? m_rich->toPlainText() : m_plain->plainText();
 }
 
 bool RichTextBox::showsRichText() const

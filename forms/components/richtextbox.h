@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include "controls/control.h"
@@ -11,6 +13,7 @@ class QTextEdit;
 namespace forms {
 
 class PlainTextView;
+class TextFile;
 
 /**
  * The rich-text component: a read-only view of an RTF or plain-text file
@@ -47,8 +50,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void showRichText(const QByteArray& bytes);
-    void showPlainText(const QByteArray& bytes);
+    void showRichText(const TextFile& file);
+    void showPlainText(std::shared_ptr<const TextFile> file);
     void clear();
 
     QString m_fileName;

@@ -91,7 +91,7 @@ TEST(EmptyComponents, TheMediaPlayerAndTheTextViewStartEmpty)
     EXPECT_TRUE(text.FileName().isEmpty());
     EXPECT_TRUE(text.Text().isEmpty());
     EXPECT_FALSE(text.showsRichText());
-    EXPECT_EQ(text.plainTextView()->rows().rowCount(), 0);
+    EXPECT_EQ(text.plainTextView()->pagedText(), nullptr);
     EXPECT_TRUE(text.richTextView()->isReadOnly());
 }
 

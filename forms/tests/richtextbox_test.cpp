@@ -23,6 +23,7 @@
 #include "runtime/fonts.h"
 #include "temptree.h"
 #include "text/plaintextview.h"
+#include "text/textfile.h"
 
 using namespace forms;
 
@@ -36,6 +37,12 @@ QByteArray encoded(const QString& text, const char* encoding, QStringConverter::
     QStringEncoder encoder(encoding, flags);
     EXPECT_TRUE(encoder.isValid()) << encoding;
     return encoder.encode(text);
+}
+
+bool waitForIndex(const RichTextBox& box)
+{
+    const PagedText* text = box.plainTextView()->pagedText();
+    return text && QTest::qWaitFor([text] { return text->progress().complete; }, 30000);
 }
 
 /** The control as the main window has it. */
@@ -91,7 +98,8 @@ TEST(RichTextBox, ShowsPlainTextInEachEncoding)
         shown.box.setFileName(tree.file(QString::fromLatin1(row.name) + QStringLiteral(".txt"), row.bytes));
         EXPECT_FALSE(shown.box.showsRichText());
         EXPECT_EQ(shown.box.Text(), kSlovak);
-        EXPECT_EQ(shown.box.plainTextView()->rows().rowCount(), 2);
+        ASSERT_TRUE(waitForIndex(shown.box));
+        EXPECT_EQ(shown.box.plainTextView()->pagedText()->rowCount(), 2);
     }
 }
 
@@ -109,7 +117,7 @@ TEST(RichTextBox, SwitchesBetweenRtfAndPlainTextAndAnEmptyNameEmptiesIt)
     shown.box.setFileName(rtf);
     EXPECT_TRUE(shown.box.showsRichText());
     EXPECT_EQ(shown.box.Text(), QStringLiteral("rich"));
-    EXPECT_EQ(shown.box.plainTextView()->rows().rowCount(), 0);
+    EXPECT_EQ(shown.box.plainTextView()->pagedText(), nullptr);
 
     shown.box.setFileName(QString());
     EXPECT_TRUE(shown.box.FileName().isEmpty());
@@ -129,7 +137,8 @@ TEST(RichTextBox, ABinaryFileShowsAsText)
     const PlainTextView* view = shown.box.plainTextView();
     QTRY_VERIFY(view->paintedRowCount() > 0);
     EXPECT_FALSE(shown.box.showsRichText());
-    EXPECT_GT(view->rows().rowCount(), 1);
+    ASSERT_TRUE(waitForIndex(shown.box));
+    EXPECT_GT(view->pagedText()->rowCount(), 1);
     EXPECT_TRUE(shown.box.Text().contains(QChar(u'\0')));
 }
 
@@ -222,9 +231,10 @@ TEST(RichTextBox, ABigFileShowsItsFirstScreenWithoutLayingOutTheRest)
     EXPECT_EQ(view->firstPaintedRow(), 0);
     EXPECT_LE(view->paintedRowCount(), visible + 1);
     EXPECT_TRUE(hasDrawing(view->viewport()->grab().toImage()));
-    EXPECT_EQ(view->rows().rowCount(), kLines);
-    EXPECT_EQ(view->rows().row(0), QStringLiteral("Riadok 1 čučoriedky\tšťastie"));
-    EXPECT_EQ(view->verticalScrollBar()->maximum(), kLines - visible);
+    EXPECT_EQ(view->paintedRows().front(), QStringLiteral("Riadok 1 čučoriedky\tšťastie"));
+    ASSERT_TRUE(waitForIndex(shown.box));
+    EXPECT_EQ(view->pagedText()->rowCount(), kLines);
+    QTRY_COMPARE(view->verticalScrollBar()->maximum(), kLines - visible);
     EXPECT_EQ(view->verticalScrollBar()->pageStep(), visible);
     EXPECT_TRUE(shown.box.richTextView()->document()->isEmpty());
 
@@ -232,7 +242,7 @@ TEST(RichTextBox, ABigFileShowsItsFirstScreenWithoutLayingOutTheRest)
     EXPECT_EQ(view->firstVisibleRow(), kLines - visible);
     QTRY_COMPARE(view->firstPaintedRow(), kLines - visible);
     EXPECT_LE(view->paintedRowCount(), visible + 1);
-    EXPECT_EQ(view->rows().row(kLines - 1), QStringLiteral("Riadok 200000 čučoriedky\tšťastie"));
+    EXPECT_EQ(view->paintedRows().back(), QStringLiteral("Riadok 200000 čučoriedky\tšťastie"));
 }
 
 TEST(RichTextBox, PlainTextIsDrawnInTheControlsFont)
@@ -265,11 +275,14 @@ void drag(PlainTextView* view, QPoint from, QPoint to)
 
 TEST(PlainTextView, SelectsWithTheMouseAndCopies)
 {
+    fixtures::TempTree tree;
+    auto file = std::make_shared<TextFile>(tree.file(QStringLiteral("a.txt"), "first line\r\n\tsecond\r\nthird"));
+    file->detectEncoding();
     PlainTextView view(nullptr);
     view.setFont(mapFont(QStringLiteral("Fixedsys"), 9));
     view.resize(300, 200);
     view.show();
-    view.setRows(TextRows(QStringLiteral("first line\r\n\tsecond\r\nthird")));
+    view.setFile(file);
 
     drag(&view, QPoint(6, 0), QPoint(10, 1));
     EXPECT_EQ(view.selectedText(), QStringLiteral("line\n\tse"));
