@@ -3,14 +3,11 @@
 
 #include <new>
 
-#include <QPointer>
 #include <QStackedLayout>
-#include <QTextDocument>
-#include <QTextEdit>
 
 #include "errors/runtimeerror.h"
 #include "text/plaintextview.h"
-#include "text/rtfreader.h"
+#include "text/richtextview.h"
 #include "text/textfile.h"
 
 namespace forms {
@@ -27,18 +24,18 @@ void paintBlackOnWhite(QWidget* widget)
 
 } // namespace
 
+// 32 Mi characters (64 MiB of text) and 4 Mi changes of format: far beyond any document written by hand.
+const RtfLimits RichTextBox::rtfLimits { qsizetype { 32 } << 20, qsizetype { 4 } << 20 };
+
 RichTextBox::RichTextBox(QWidget* parent)
     : Control<QWidget>(parent)
     , m_layout(new QStackedLayout(this))
     , m_plain(new PlainTextView(this))
-    , m_rich(new QTextEdit(this))
+    , m_rich(new RichTextView(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_plain);
     m_layout->addWidget(m_rich);
-    m_rich->setReadOnly(true);
-    m_rich->setUndoRedoEnabled(false);
-    m_rich->setLineWrapMode(QTextEdit::WidgetWidth);
     paintBlackOnWhite(m_plain);
     paintBlackOnWhite(m_rich);
     m_layout->setCurrentWidget(m_plain);
@@ -67,13 +64,18 @@ void RichTextBox::setFileName(const QString& path)
 
 void RichTextBox::showRichText(const TextFile& file)
 {
-    QTextDocument* document = readRtf(file.readAll(file.size())).toTextDocument(m_rich);
-    document->setDefaultFont(font());
-    // The view deletes the document it made itself; those made here are deleted here.
-    const QPointer<QTextDocument> previous = m_rich->document();
-    m_rich->setDocument(document);
-    if (previous && previous->parent() == m_rich)
-        delete previous;
+    // Read piece by piece: the file's bytes are never all held, only the document they make.
+    qint64 offset = 0;
+    RtfDocument document = readRtf(
+        [&file, &offset](char* buffer, qsizetype size) {
+            const qsizetype got = file.readInto(offset, buffer, size);
+            offset += got;
+            return got;
+        },
+        rtfLimits);
+    if (document.overBudget)
+        throw RuntimeError(OutOfMemory, file.path());
+    m_rich->setDocument(std::move(document));
     m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
 }
@@ -81,14 +83,14 @@ void RichTextBox::showRichText(const TextFile& file)
 void RichTextBox::showPlainText(std::shared_ptr<const TextFile> file)
 {
     m_plain->setFile(std::move(file));
-    m_rich->clear();
+    m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
 }
 
 void RichTextBox::clear()
 {
     m_plain->setFile(nullptr);
-    m_rich->clear();
+    m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
     m_fileName.clear();
 }
@@ -97,7 +99,9 @@ void RichTextBox::setText(const QString& text)
 {
     // A few lines set by the program, laid out in the control's own font and wrapped to its width;
     // the plain view is for large files in a fixed-pitch font.
-    m_rich->setPlainText(text);
+    RtfDocument document;
+    document.text = text;
+    m_rich->setDocument(std::move(document));
     m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
     m_fileName.clear();
@@ -105,19 +109,12 @@ void RichTextBox::setText(const QString& text)
 
 QString RichTextBox::Text() const
 {
-    return showsRichText() ? m_rich->toPlainText() : m_plain->plainText();
+    return showsRichText() ? m_rich->document().plainText() : m_plain->plainText();
 }
 
 bool RichTextBox::showsRichText() const
 {
     return m_layout->currentWidget() == m_rich;
-}
-
-void RichTextBox::changeEvent(QEvent* event)
-{
-    Control<QWidget>::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        m_rich->document()->setDefaultFont(font());
 }
 
 } // namespace forms

@@ -15,6 +15,8 @@
 #include "qtprinters.h"
 #include "temptree.h"
 #include "text/plaintextview.h"
+#include "text/richtextview.h"
+#include "text/richtextview.h"
 
 using namespace forms;
 
@@ -92,7 +94,7 @@ TEST(EmptyComponents, TheMediaPlayerAndTheTextViewStartEmpty)
     EXPECT_TRUE(text.Text().isEmpty());
     EXPECT_FALSE(text.showsRichText());
     EXPECT_EQ(text.plainTextView()->pagedText(), nullptr);
-    EXPECT_TRUE(text.richTextView()->isReadOnly());
+    EXPECT_TRUE(text.richTextView()->document().text.isEmpty());
 }
 
 } // namespace

@@ -858,8 +858,13 @@ void RtfReader::textBytes(QByteArrayView bytes)
         return;
     switch (group().destination) {
     case Destination::Text:
-        if (!group().hidden)
+        if (!group().hidden) {
             m_pending.append(bytes);
+            // A long run of text is decoded as it goes, so its bytes are not held twice (a double-byte code
+            // page keeps the whole run: a character might be cut).
+            if (m_pending.size() >= kSourcePiece && !codePage().isMultiByte())
+                flushBytes();
+        }
         break;
     case Destination::FontTable:
         fontTableText(bytes);
@@ -1045,6 +1050,7 @@ RtfDocument RtfReader::finish()
 {
     if (!m_groups.empty())
         flushBytes();
+    checkLimits();
     repairSurrogates(m_document.text);
     m_document.formats.reserve(m_keys.size());
     for (const FormatKey& key : m_keys)

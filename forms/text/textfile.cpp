@@ -20,21 +20,27 @@ TextFile::TextFile(const QString& path)
 
 TextFile::~TextFile() = default;
 
-QByteArray TextFile::read(qint64 offset, qint64 length) const
+qsizetype TextFile::readInto(qint64 offset, char* buffer, qsizetype size) const
 {
-    length = std::clamp<qint64>(m_size - offset, 0, length);
-    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+    size = static_cast<qsizetype>(std::clamp<qint64>(m_size - offset, 0, size));
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(m_file->descriptor(), bytes.data() + done, static_cast<size_t>(bytes.size() - done),
-            static_cast<off_t>(offset + done));
+    while (done < size) {
+        const ssize_t got = ::pread(
+            m_file->descriptor(), buffer + done, static_cast<size_t>(size - done), static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         done += got;
     }
-    bytes.truncate(done);
+    return done;
+}
+
+QByteArray TextFile::read(qint64 offset, qint64 length) const
+{
+    length = std::clamp<qint64>(m_size - offset, 0, length);
+    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+    bytes.truncate(readInto(offset, bytes.data(), bytes.size()));
     return bytes;
 }
 

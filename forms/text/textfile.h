@@ -48,6 +48,8 @@ public:
 
     /** Up to length bytes from offset, fewer at the end of the file; empty after a read error. */
     QByteArray read(qint64 offset, qint64 length) const;
+    /** Reads up to size bytes from offset into buffer: how many, fewer at the end of the file, 0 after an error. */
+    qsizetype readInto(qint64 offset, char* buffer, qsizetype size) const;
     /** At most maxBytes of the file from its start. @throws RuntimeError for a read error. */
     QByteArray readAll(qint64 maxBytes) const;
     /** The text of bytes of this file. */
