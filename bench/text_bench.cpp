@@ -152,7 +152,7 @@ void BM_FirstScreen(benchmark::State& state)
     const double decode = readAndDecodeSeconds(path);
     state.counters["decode_ms"] = decode * 1000;
     state.counters["ratio"] = total / static_cast<double>(state.iterations()) / decode;
-    state.counters["rows"] = static_cast<double>(box.plainTextView()->rows().rowCount());
+    state.counters["rows"] = static_cast<double>(box.plainTextView()->pagedText()->rowCount());
 }
 
 void BM_RtfRead(benchmark::State& state)

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "components/richtextbox.h"
 
-#include <QPointer>
-#include <QStackedLayout>
-#include <QTextDocument>
-#include <QTextEdit>
+#include <new>
 
-#include "files/posixfiles.h"
+#include <QStackedLayout>
+
+#include "errors/runtimeerror.h"
 #include "text/plaintextview.h"
-#include "text/rtfreader.h"
-#include "text/textdecoding.h"
-#include "text/textrows.h"
+#include "text/richtextview.h"
+#include "text/textfile.h"
 
 namespace forms {
 
@@ -26,18 +24,18 @@ void paintBlackOnWhite(QWidget* widget)
 
 } // namespace
 
+// 32 Mi characters (64 MiB of text) and 4 Mi changes of format: far beyond any document written by hand.
+const RtfLimits RichTextBox::rtfLimits { qsizetype { 32 } << 20, qsizetype { 4 } << 20 };
+
 RichTextBox::RichTextBox(QWidget* parent)
     : Control<QWidget>(parent)
     , m_layout(new QStackedLayout(this))
     , m_plain(new PlainTextView(this))
-    , m_rich(new QTextEdit(this))
+    , m_rich(new RichTextView(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_plain);
     m_layout->addWidget(m_rich);
-    m_rich->setReadOnly(true);
-    m_rich->setUndoRedoEnabled(false);
-    m_rich->setLineWrapMode(QTextEdit::WidgetWidth);
     paintBlackOnWhite(m_plain);
     paintBlackOnWhite(m_rich);
     m_layout->setCurrentWidget(m_plain);
@@ -49,39 +47,50 @@ void RichTextBox::setFileName(const QString& path)
         clear();
         return;
     }
-    OpenFile file(path);
-    const QByteArray bytes = file.readAll();
-    if (isRtf(bytes))
-        showRichText(bytes);
-    else
-        showPlainText(bytes);
+    try {
+        auto file = std::make_shared<TextFile>(path);
+        if (isRtf(file->read(0, 5))) {
+            showRichText(*file);
+        } else {
+            file->detectEncoding();
+            showPlainText(std::move(file));
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory is a failed load like any other: the caller's error trap reports it.
+        throw RuntimeError(OutOfMemory, path);
+    }
     m_fileName = path;
 }
 
-void RichTextBox::showRichText(const QByteArray& bytes)
+void RichTextBox::showRichText(const TextFile& file)
 {
-    QTextDocument* document = readRtf(bytes).toTextDocument(m_rich);
-    document->setDefaultFont(font());
-    // The view deletes the document it made itself; those made here are deleted here.
-    const QPointer<QTextDocument> previous = m_rich->document();
-    m_rich->setDocument(document);
-    if (previous && previous->parent() == m_rich)
-        delete previous;
-    m_plain->setRows(TextRows());
+    // Read piece by piece: the file's bytes are never all held, only the document they make.
+    qint64 offset = 0;
+    RtfDocument document = readRtf(
+        [&file, &offset](char* buffer, qsizetype size) {
+            const qsizetype got = file.readInto(offset, buffer, size);
+            offset += got;
+            return got;
+        },
+        rtfLimits);
+    if (document.overBudget)
+        throw RuntimeError(OutOfMemory, file.path());
+    m_rich->setDocument(std::move(document));
+    m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
 }
 
-void RichTextBox::showPlainText(const QByteArray& bytes)
+void RichTextBox::showPlainText(std::shared_ptr<const TextFile> file)
 {
-    m_plain->setRows(TextRows(decodeText(bytes)));
-    m_rich->clear();
+    m_plain->setFile(std::move(file));
+    m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
 }
 
 void RichTextBox::clear()
 {
-    m_plain->setRows(TextRows());
-    m_rich->clear();
+    m_plain->setFile(nullptr);
+    m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
     m_fileName.clear();
 }
@@ -90,27 +99,22 @@ void RichTextBox::setText(const QString& text)
 {
     // A few lines set by the program, laid out in the control's own font and wrapped to its width;
     // the plain view is for large files in a fixed-pitch font.
-    m_rich->setPlainText(text);
-    m_plain->setRows(TextRows());
+    RtfDocument document;
+    document.text = text;
+    m_rich->setDocument(std::move(document));
+    m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
     m_fileName.clear();
 }
 
 QString RichTextBox::Text() const
 {
-    return showsRichText() ? m_rich->toPlainText() : m_plain->rows().plainText();
+    return showsRichText() ? m_rich->document().plainText() : m_plain->plainText();
 }
 
 bool RichTextBox::showsRichText() const
 {
     return m_layout->currentWidget() == m_rich;
-}
-
-void RichTextBox::changeEvent(QEvent* event)
-{
-    Control<QWidget>::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        m_rich->document()->setDefaultFont(font());
 }
 
 } // namespace forms

@@ -1,23 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include "controls/control.h"
+#include "text/rtfreader.h"
 
 class QStackedLayout;
-class QTextEdit;
 
 namespace forms {
 
 class PlainTextView;
+class RichTextView;
+class TextFile;
 
 /**
  * The rich-text component: a read-only view of an RTF or plain-text file
  * with scroll bars. Empty until it is given a file.
- * @note RTF shows with its formatting; any other file as plain text in the
- * control's font, drawn a screenful at a time so that files of any size
- * open at once.
+ * @note RTF shows with its formatting, laid out a screenful at a time; any
+ * other file as plain text in the control's font, read a screenful at a
+ * time, so that files of any size and shape open at once.
  */
 class RichTextBox : public Control<QWidget> {
 public:
@@ -29,8 +33,9 @@ public:
      * text in the encoding its bytes show (see decodeText). An empty path
      * empties the control.
      * @throws RuntimeError 53 missing file, 76 missing folder, 70 unreadable,
-     * 75 not a regular file, 68 volume not ready; the control then keeps
-     * what it showed.
+     * 75 not a regular file, 68 volume not ready, 7 out of memory (an RTF
+     * document of more than rtfLimits holds); the control then keeps what
+     * it showed.
      */
     void setFileName(const QString& path);
     /** The text as shown, without formatting; lines end with LF. */
@@ -41,20 +46,20 @@ public:
     /** True while the control shows an RTF document, in richTextView. */
     bool showsRichText() const;
     PlainTextView* plainTextView() const { return m_plain; }
-    QTextEdit* richTextView() const { return m_rich; }
+    RichTextView* richTextView() const { return m_rich; }
 
-protected:
-    void changeEvent(QEvent* event) override;
+    /** The most of an RTF document the control keeps. */
+    static const RtfLimits rtfLimits;
 
 private:
-    void showRichText(const QByteArray& bytes);
-    void showPlainText(const QByteArray& bytes);
+    void showRichText(const TextFile& file);
+    void showPlainText(std::shared_ptr<const TextFile> file);
     void clear();
 
     QString m_fileName;
     QStackedLayout* m_layout = nullptr;
     PlainTextView* m_plain = nullptr;
-    QTextEdit* m_rich = nullptr;
+    RichTextView* m_rich = nullptr;
 };
 
 } // namespace forms

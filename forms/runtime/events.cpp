@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/events.h"
 
+#include <exception>
+#include <new>
+
 #include <QApplication>
 #include <QWidget>
 
@@ -40,6 +43,20 @@ void closeEverything()
 
 } // namespace
 
+namespace {
+
+void reportEscaped(const RuntimeError& error)
+{
+    if (ended())
+        return;
+    if (unhandledHandler())
+        unhandledHandler()(error);
+    else
+        reportUnhandledError(error);
+}
+
+} // namespace
+
 void dispatch(const Handler& handler)
 {
     if (ended() || !handler)
@@ -49,12 +66,12 @@ void dispatch(const Handler& handler)
     try {
         handler();
     } catch (const RuntimeError& error) {
-        if (ended())
-            return;
-        if (unhandledHandler())
-            unhandledHandler()(error);
-        else
-            reportUnhandledError(error);
+        reportEscaped(error);
+    } catch (const std::bad_alloc&) {
+        reportEscaped(RuntimeError(OutOfMemory));
+    } catch (const std::exception& error) {
+        // Any other failure of the standard library is reported the same way, never ends the program by itself.
+        reportEscaped(RuntimeError(OutOfMemory, QString::fromLocal8Bit(error.what())));
     }
 }
 

@@ -12,8 +12,10 @@ using Handler = std::function<void()>;
 
 /**
  * Runs one event procedure. A RuntimeError that escapes it goes to the
- * unhandled-error handler; nothing runs once End() was called. The handler
- * is one SettingsMoment: it reads each store file at most once.
+ * unhandled-error handler, and so does any other standard exception, as
+ * error 7 (out of memory for std::bad_alloc, and for the rest, whose text
+ * becomes the error's detail); nothing runs once End() was called. The
+ * handler is one SettingsMoment: it reads each store file at most once.
  * @note Every event of every control goes through here.
  */
 void dispatch(const Handler& handler);

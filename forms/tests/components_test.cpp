@@ -15,6 +15,8 @@
 #include "qtprinters.h"
 #include "temptree.h"
 #include "text/plaintextview.h"
+#include "text/richtextview.h"
+#include "text/richtextview.h"
 
 using namespace forms;
 
@@ -91,8 +93,8 @@ TEST(EmptyComponents, TheMediaPlayerAndTheTextViewStartEmpty)
     EXPECT_TRUE(text.FileName().isEmpty());
     EXPECT_TRUE(text.Text().isEmpty());
     EXPECT_FALSE(text.showsRichText());
-    EXPECT_EQ(text.plainTextView()->rows().rowCount(), 0);
-    EXPECT_TRUE(text.richTextView()->isReadOnly());
+    EXPECT_EQ(text.plainTextView()->pagedText(), nullptr);
+    EXPECT_TRUE(text.richTextView()->document().text.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "errors/runtimeerror.h"
 #include "recorders.h"
 #include "runtime/app.h"
@@ -87,6 +90,30 @@ TEST_F(Dispatcher, AProgramMayReportEscapedErrorsItselfAndGoOn)
     EXPECT_EQ(reported, (std::vector<int> { 76, 53 }));
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_EQ(end.count, 0);
+}
+
+TEST_F(Dispatcher, StandardExceptionsAreReportedAsOutOfMemoryAndTheProgramGoesOn)
+{
+    std::vector<std::pair<int, QString>> reported;
+    setUnhandledErrorHandler([&](const RuntimeError& error) { reported.emplace_back(error.number(), error.detail()); });
+    dispatch([] { throw std::bad_alloc(); });
+    dispatch([] { throw std::length_error("vector too long"); });
+    int ran = 0;
+    dispatch([&] { ++ran; });
+    ASSERT_EQ(reported.size(), 2U);
+    EXPECT_EQ(reported[0].first, OutOfMemory);
+    EXPECT_EQ(reported[1].first, OutOfMemory);
+    EXPECT_EQ(reported[1].second, QStringLiteral("vector too long"));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(end.count, 0);
+}
+
+TEST_F(Dispatcher, WithoutAReporterOfItsOwnAStandardExceptionEndsTheProgramAsAnyError)
+{
+    dispatch([] { throw std::bad_alloc(); });
+    ASSERT_EQ(boxes.calls.size(), 1U);
+    EXPECT_TRUE(boxes.calls[0].prompt.contains(QStringLiteral("Out of memory")));
+    EXPECT_EQ(end.count, 1);
 }
 
 TEST_F(Dispatcher, AnErrorCaughtByTheHandlersOwnTrapReportsNothing)

@@ -23,6 +23,9 @@
 #include "runtime/fonts.h"
 #include "temptree.h"
 #include "text/plaintextview.h"
+#include "text/richtextview.h"
+#include "text/rtfreader.h"
+#include "text/textfile.h"
 
 using namespace forms;
 
@@ -36,6 +39,12 @@ QByteArray encoded(const QString& text, const char* encoding, QStringConverter::
     QStringEncoder encoder(encoding, flags);
     EXPECT_TRUE(encoder.isValid()) << encoding;
     return encoder.encode(text);
+}
+
+bool waitForIndex(const RichTextBox& box)
+{
+    const PagedText* text = box.plainTextView()->pagedText();
+    return text && QTest::qWaitFor([text] { return text->progress().complete; }, 30000);
 }
 
 /** The control as the main window has it. */
@@ -61,12 +70,11 @@ TEST(RichTextBox, ShowsRtfWithItsFormatting)
     EXPECT_EQ(shown.box.FileName(), path);
     EXPECT_TRUE(shown.box.showsRichText());
     EXPECT_EQ(shown.box.Text(), QStringLiteral("Nadpis\ntučný text"));
-    QTextDocument* document = shown.box.richTextView()->document();
-    const QTextCursor bold = document->find(QStringLiteral("tučný"));
-    ASSERT_FALSE(bold.isNull());
-    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
-    EXPECT_EQ(bold.charFormat().fontFamilies().toStringList(), QStringList { QStringLiteral("Arial") });
-    EXPECT_EQ(document->defaultFont(), shown.box.font());
+    const RichTextView* view = shown.box.richTextView();
+    const QTextCharFormat bold = view->formatAt(view->document().text.indexOf(QStringLiteral("tučný")));
+    EXPECT_EQ(bold.fontWeight(), QFont::Bold);
+    EXPECT_EQ(bold.fontFamilies().toStringList(), QStringList { QStringLiteral("Arial") });
+    EXPECT_EQ(view->font(), shown.box.font());
 }
 
 struct PlainRow {
@@ -91,7 +99,8 @@ TEST(RichTextBox, ShowsPlainTextInEachEncoding)
         shown.box.setFileName(tree.file(QString::fromLatin1(row.name) + QStringLiteral(".txt"), row.bytes));
         EXPECT_FALSE(shown.box.showsRichText());
         EXPECT_EQ(shown.box.Text(), kSlovak);
-        EXPECT_EQ(shown.box.plainTextView()->rows().rowCount(), 2);
+        ASSERT_TRUE(waitForIndex(shown.box));
+        EXPECT_EQ(shown.box.plainTextView()->pagedText()->rowCount(), 2);
     }
 }
 
@@ -105,11 +114,11 @@ TEST(RichTextBox, SwitchesBetweenRtfAndPlainTextAndAnEmptyNameEmptiesIt)
     shown.box.setFileName(plain);
     EXPECT_FALSE(shown.box.showsRichText());
     EXPECT_EQ(shown.box.Text(), QStringLiteral("{\\rt plain"));
-    EXPECT_TRUE(shown.box.richTextView()->document()->isEmpty());
+    EXPECT_TRUE(shown.box.richTextView()->document().text.isEmpty());
     shown.box.setFileName(rtf);
     EXPECT_TRUE(shown.box.showsRichText());
     EXPECT_EQ(shown.box.Text(), QStringLiteral("rich"));
-    EXPECT_EQ(shown.box.plainTextView()->rows().rowCount(), 0);
+    EXPECT_EQ(shown.box.plainTextView()->pagedText(), nullptr);
 
     shown.box.setFileName(QString());
     EXPECT_TRUE(shown.box.FileName().isEmpty());
@@ -129,7 +138,8 @@ TEST(RichTextBox, ABinaryFileShowsAsText)
     const PlainTextView* view = shown.box.plainTextView();
     QTRY_VERIFY(view->paintedRowCount() > 0);
     EXPECT_FALSE(shown.box.showsRichText());
-    EXPECT_GT(view->rows().rowCount(), 1);
+    ASSERT_TRUE(waitForIndex(shown.box));
+    EXPECT_GT(view->pagedText()->rowCount(), 1);
     EXPECT_TRUE(shown.box.Text().contains(QChar(u'\0')));
 }
 
@@ -222,17 +232,18 @@ TEST(RichTextBox, ABigFileShowsItsFirstScreenWithoutLayingOutTheRest)
     EXPECT_EQ(view->firstPaintedRow(), 0);
     EXPECT_LE(view->paintedRowCount(), visible + 1);
     EXPECT_TRUE(hasDrawing(view->viewport()->grab().toImage()));
-    EXPECT_EQ(view->rows().rowCount(), kLines);
-    EXPECT_EQ(view->rows().row(0), QStringLiteral("Riadok 1 čučoriedky\tšťastie"));
-    EXPECT_EQ(view->verticalScrollBar()->maximum(), kLines - visible);
+    EXPECT_EQ(view->paintedRows().front(), QStringLiteral("Riadok 1 čučoriedky\tšťastie"));
+    ASSERT_TRUE(waitForIndex(shown.box));
+    EXPECT_EQ(view->pagedText()->rowCount(), kLines);
+    QTRY_COMPARE(view->verticalScrollBar()->maximum(), kLines - visible);
     EXPECT_EQ(view->verticalScrollBar()->pageStep(), visible);
-    EXPECT_TRUE(shown.box.richTextView()->document()->isEmpty());
+    EXPECT_TRUE(shown.box.richTextView()->document().text.isEmpty());
 
     QTest::keyClick(view, Qt::Key_End);
     EXPECT_EQ(view->firstVisibleRow(), kLines - visible);
     QTRY_COMPARE(view->firstPaintedRow(), kLines - visible);
     EXPECT_LE(view->paintedRowCount(), visible + 1);
-    EXPECT_EQ(view->rows().row(kLines - 1), QStringLiteral("Riadok 200000 čučoriedky\tšťastie"));
+    EXPECT_EQ(view->paintedRows().back(), QStringLiteral("Riadok 200000 čučoriedky\tšťastie"));
 }
 
 TEST(RichTextBox, PlainTextIsDrawnInTheControlsFont)
@@ -265,11 +276,14 @@ void drag(PlainTextView* view, QPoint from, QPoint to)
 
 TEST(PlainTextView, SelectsWithTheMouseAndCopies)
 {
+    fixtures::TempTree tree;
+    auto file = std::make_shared<TextFile>(tree.file(QStringLiteral("a.txt"), "first line\r\n\tsecond\r\nthird"));
+    file->detectEncoding();
     PlainTextView view(nullptr);
     view.setFont(mapFont(QStringLiteral("Fixedsys"), 9));
     view.resize(300, 200);
     view.show();
-    view.setRows(TextRows(QStringLiteral("first line\r\n\tsecond\r\nthird")));
+    view.setFile(file);
 
     drag(&view, QPoint(6, 0), QPoint(10, 1));
     EXPECT_EQ(view.selectedText(), QStringLiteral("line\n\tse"));
@@ -279,6 +293,112 @@ TEST(PlainTextView, SelectsWithTheMouseAndCopies)
     EXPECT_EQ(view.selectedText(), QStringLiteral("first line\n\tsecond\nthird"));
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first line\n\tsecond\nthird"));
+}
+
+// --- the rich view ----------------------------------------------------------------------------------
+
+const char kStyledRtf[]
+    = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Liberation Sans;}"
+      "{\\f1\\froman\\fcharset238 Liberation Serif;}{\\f2\\fmodern DejaVu Sans Mono;}}"
+      "{\\colortbl;\\red192\\green0\\blue0;\\red0\\green96\\blue0;\\red255\\green255\\blue0;}"
+      "\\f0\\fs28 Nadpis {\\b tu\\'e8n\\'fd} a {\\i kurz\\'edva}\\par"
+      "{\\f1\\fs20 \\cf1 \\'e8erven\\'e1 {\\highlight3 zv\\'fdraznen\\'e1} {\\ul pod\\'e8iarknut\\'e1}}\\par"
+      "\\trowd\\cellx2000\\cellx4000 bunka 1\\cell bunka 2\\cell\\row"
+      "{\\f2 k\\'f3d();\\line druh\\'fd riadok}\\par"
+      "Dlh\\'fd odsek, ktor\\'fd sa zalom\\'ed na viac riadkov, lebo je \\'9airok\\'fd ako cel\\'e9 okno "
+      "a e\\'9ate o nie\\'e8o viac, aby sa zalomil aspo\\'f2 dvakr\\'e1t v okne tejto ve\\'ebkosti.\\par"
+      "{\\super 2} x {\\sub i} {\\strike pre\\'e8iarknut\\'e9}}";
+
+/** The share of pixels in which two pictures of the same size differ. */
+double differingShare(const QImage& first, const QImage& second)
+{
+    qint64 differing = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x)
+            differing += first.pixel(x, y) != second.pixel(x, y);
+    }
+    return static_cast<double>(differing) / (first.width() * first.height());
+}
+
+TEST(RichTextView, LooksAsATextDocumentDrawsTheSameRtf)
+{
+    const QFont font = mapFont(QStringLiteral("Fixedsys"), 9);
+    QTextEdit reference;
+    reference.setReadOnly(true);
+    reference.resize(473, 353);
+    QTextDocument* document = readRtf(kStyledRtf).toTextDocument(&reference);
+    document->setDefaultFont(font);
+    reference.setDocument(document);
+    RichTextView view(nullptr);
+    view.setFont(font);
+    view.resize(473, 353);
+    view.setDocument(readRtf(kStyledRtf));
+    for (QWidget* widget : { static_cast<QWidget*>(&reference), static_cast<QWidget*>(&view) }) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        widget->setPalette(palette);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    }
+    const QImage expected = reference.viewport()->grab().toImage();
+    const QImage shown = view.viewport()->grab().toImage();
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_LT(differingShare(shown, expected), 0.001);
+    EXPECT_TRUE(hasDrawing(shown));
+}
+
+/** An RTF document of a shape that a whole-document layout takes minutes over. */
+QByteArray rtfOfShape(bool oneParagraphOfRuns)
+{
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < (oneParagraphOfRuns ? 60000 : 500000); ++i)
+        rtf += oneParagraphOfRuns ? "{\\b a}{\\i b}" : "x\\par\n";
+    return rtf + "}";
+}
+
+TEST(RichTextView, LaysOutOnlyWhatIsInSightWhateverTheDocumentsShape)
+{
+    for (const bool runs : { true, false }) {
+        SCOPED_TRACE(runs ? "one paragraph of 120,000 runs" : "500,000 paragraphs");
+        RichTextView view(nullptr);
+        view.resize(473, 353);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setDocument(readRtf(rtfOfShape(runs)));
+        view.viewport()->repaint();
+        EXPECT_GT(view.blockCount(), 200);
+        EXPECT_GE(view.paintedBlockCount(), 1);
+        EXPECT_LE(view.paintedBlockCount(), runs ? 10 : 40);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        view.viewport()->repaint();
+        EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+        EXPECT_LE(view.paintedBlockCount(), runs ? 10 : 40);
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        view.viewport()->repaint();
+        EXPECT_GE(view.paintedBlockCount(), 1);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(view.selectedText().size(), view.document().plainText().size());
+    }
+}
+
+TEST(RichTextBox, AnRtfDocumentAboveTheBudgetIsOutOfMemory)
+{
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("huge.rtf"), "{\\rtf1 ");
+    // Text of zero bytes, more of it than the control keeps: the file is sparse.
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), RichTextBox::rtfLimits.maxCharacters + (1 << 20)), 0);
+    const QString shownFile = tree.file(QStringLiteral("shown.txt"), "shown text");
+    ShownBox shown;
+    shown.box.setFileName(shownFile);
+    try {
+        shown.box.setFileName(path);
+        ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), OutOfMemory);
+    }
+    EXPECT_EQ(shown.box.FileName(), shownFile);
+    EXPECT_EQ(shown.box.Text(), QStringLiteral("shown text"));
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include <QStringEncoder>
 
 #include "qtprinters.h"
+#include "text/rowscanner.h"
 #include "text/textdecoding.h"
-#include "text/textrows.h"
 
 using namespace forms;
 
@@ -186,62 +186,114 @@ TEST(TextDecoding, BinaryBytesDecodeOneCharacterEach)
     EXPECT_EQ(text.at(bytes.indexOf('\0')), QChar(u'\0'));
 }
 
+/** The rows the scanner finds in bytes, decoded. */
+QStringList rowsOf(const QByteArray& bytes, TextEncoding encoding = TextEncoding::Utf8)
+{
+    RowScanner scanner(encoding, 0);
+    std::vector<RowEnd> ends;
+    scanner.feed(bytes, ends, SIZE_MAX, true);
+    QStringList rows;
+    qint64 start = 0;
+    for (const RowEnd& end : ends) {
+        rows.append(decodeText(QByteArrayView(bytes).sliced(start, end.contentEnd - start), encoding));
+        start = end.next;
+    }
+    return rows;
+}
+
 struct RowsRow {
     const char* name;
-    QString text;
+    QByteArray bytes;
     QStringList rows;
 };
 
-QStringList rowsOf(const TextRows& rows)
-{
-    QStringList list;
-    for (qsizetype i = 0; i < rows.rowCount(); ++i)
-        list.append(rows.row(i).toString());
-    return list;
-}
-
-TEST(TextRows, EveryKindOfLineEndEndsARow)
+TEST(RowScanner, EveryKindOfLineEndEndsARow)
 {
     const RowsRow rows[] = {
-        { "CR LF, LF and CR", QStringLiteral("a\r\nb\nc\rd"), { "a", "b", "c", "d" } },
-        { "a line end after the last line adds no row", QStringLiteral("a\n"), { "a" } },
-        { "no text, no rows", QString(), {} },
-        { "a lone line end is one empty row", QStringLiteral("\n"), { "" } },
-        { "empty lines", QStringLiteral("a\n\n\nb"), { "a", "", "", "b" } },
-        { "CR before CR LF", QStringLiteral("a\r\r\nb"), { "a", "", "b" } },
-        { "LF before CR is two line ends", QStringLiteral("\n\r"), { "", "" } },
-        { "control characters stay in their row", QString::fromUtf16(u"a\0b\fc", 5),
-            { QString::fromUtf16(u"a\0b\fc", 5) } },
+        { "CR LF, LF and CR", "a\r\nb\nc\rd", { "a", "b", "c", "d" } },
+        { "a line end after the last line adds no row", "a\n", { "a" } },
+        { "no text, no rows", QByteArray(), {} },
+        { "a lone line end is one empty row", "\n", { "" } },
+        { "empty lines", "a\n\n\nb", { "a", "", "", "b" } },
+        { "CR before CR LF", "a\r\r\nb", { "a", "", "b" } },
+        { "LF before CR is two line ends", "\n\r", { "", "" } },
+        { "a CR at the very end", "a\r", { "a" } },
+        { "control characters stay in their row", QByteArray("a\0b\fc", 5), { QString::fromUtf16(u"a\0b\fc", 5) } },
     };
     for (const RowsRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(rowsOf(TextRows(row.text)), row.rows);
+        EXPECT_EQ(rowsOf(row.bytes), row.rows);
     }
-    EXPECT_EQ(TextRows(QStringLiteral("a\r\nb\rc\n")).plainText(), QStringLiteral("a\nb\nc\n"));
 }
 
-TEST(TextRows, LongLinesSplitIntoRowsOfBoundedLength)
+TEST(RowScanner, ScanningInPiecesFindsTheSameRows)
 {
-    const TextRows rows(QString(10000, u'x') + QStringLiteral("\nshort"));
-    ASSERT_EQ(rows.rowCount(), 4);
-    EXPECT_EQ(rows.row(0).size(), TextRows::maxRowLength);
-    EXPECT_EQ(rows.row(1).size(), TextRows::maxRowLength);
-    EXPECT_EQ(rows.row(2).size(), 10000 - 2 * TextRows::maxRowLength);
-    EXPECT_EQ(rows.row(3), QStringLiteral("short"));
-    EXPECT_EQ(rows.widestRow(), TextRows::maxRowLength);
-
-    const QString pair = QStringLiteral("💩");
-    const TextRows split(QString(TextRows::maxRowLength - 1, u'x') + pair + QStringLiteral("y"));
-    ASSERT_EQ(split.rowCount(), 2);
-    EXPECT_EQ(split.row(1), pair + QStringLiteral("y"));
+    // Pieces that end between CR and LF, and inside a character at a row's limit.
+    const QByteArray bytes = QByteArray(5000, 'x') + "\r\n" + QByteArray(4095, 'y') + "\xC4\x8D" + "z\r\nend";
+    for (const qsizetype cut : { qsizetype { 5001 }, qsizetype { 5002 + 4096 }, qsizetype { 5002 + 4097 } }) {
+        SCOPED_TRACE(cut);
+        RowScanner scanner(TextEncoding::Utf8, 0);
+        std::vector<RowEnd> ends;
+        scanner.feed(QByteArrayView(bytes).first(cut), ends, SIZE_MAX, false);
+        const qint64 at = scanner.position();
+        EXPECT_LE(at, cut);
+        scanner.feed(QByteArrayView(bytes).sliced(at), ends, SIZE_MAX, true);
+        RowScanner whole(TextEncoding::Utf8, 0);
+        std::vector<RowEnd> wholeEnds;
+        whole.feed(bytes, wholeEnds, SIZE_MAX, true);
+        ASSERT_EQ(ends.size(), wholeEnds.size());
+        for (size_t i = 0; i < ends.size(); ++i)
+            EXPECT_EQ(ends[i].next, wholeEnds[i].next) << i;
+    }
 }
 
-TEST(TextRows, TabsTakeTheColumnsToTheirStops)
+TEST(RowScanner, LongLinesSplitIntoRowsOfBoundedLengthBetweenCharacters)
 {
-    EXPECT_EQ(rowColumns(u"a\tb"), 9);
-    EXPECT_EQ(rowColumns(u"\t\t"), 16);
-    EXPECT_EQ(rowColumns(u"abcdefgh\t"), 16);
-    EXPECT_EQ(TextRows(QStringLiteral("ab\n\t\tx\nabc")).widestRow(), 17);
+    const qint64 longest = RowScanner::maxRowUnits;
+    EXPECT_EQ(rowsOf(QByteArray(10000, 'x') + "\nshort"),
+        QStringList({ QString(longest, u'x'), QString(longest, u'x'), QString(10000 - 2 * longest, u'x'),
+            QStringLiteral("short") }));
+    EXPECT_EQ(rowsOf(QByteArray(longest, 'x') + "\n"), QStringList { QString(longest, u'x') });
+
+    const QString cutInUtf8 = QString(longest - 1, u'x') + QStringLiteral("č");
+    EXPECT_EQ(rowsOf((cutInUtf8 + QStringLiteral("y")).toUtf8()), QStringList({ cutInUtf8, QStringLiteral("y") }));
+
+    const QString pair = QString(longest - 1, u'x') + QStringLiteral("😀");
+    const QByteArray utf16 = QStringEncoder(QStringConverter::Utf16LE).encode(pair + QStringLiteral("y"));
+    EXPECT_EQ(rowsOf(utf16, TextEncoding::Utf16LE), QStringList({ pair, QStringLiteral("y") }));
+}
+
+TEST(RowScanner, WideLineEndsAreWholeCodeUnits)
+{
+    // U+010D and U+0A0D hold the bytes of CR and LF without being line ends.
+    const QString text = QStringLiteral("č\u0A0D\u0D0A\r\nb\rc");
+    const QStringList expected { QStringLiteral("č\u0A0D\u0D0A"), QStringLiteral("b"), QStringLiteral("c") };
+    EXPECT_EQ(rowsOf(QStringEncoder(QStringConverter::Utf16LE).encode(text), TextEncoding::Utf16LE), expected);
+    EXPECT_EQ(rowsOf(QStringEncoder(QStringConverter::Utf16BE).encode(text), TextEncoding::Utf16BE), expected);
+    EXPECT_EQ(rowsOf(QStringEncoder(QStringConverter::Utf32LE).encode(text), TextEncoding::Utf32LE), expected);
+}
+
+struct SampledRow {
+    const char* name;
+    std::vector<QByteArray> samples;
+    TextEncoding encoding;
+};
+
+TEST(TextDecoding, LargeFilesAreJudgedFromSamples)
+{
+    const QByteArray slovakUtf8 = kSlovak.toUtf8();
+    const QByteArray slovak1250 = encoded(kSlovak, "windows-1250");
+    const SampledRow rows[] = {
+        { "UTF-8 samples cut inside characters",
+            { slovakUtf8.first(10), slovakUtf8.sliced(3, 20), slovakUtf8.sliced(4) }, TextEncoding::Utf8 },
+        { "Windows-1250 seen only in a later sample", { "plain ASCII start", slovak1250 }, TextEncoding::Windows1250 },
+        { "a mark in the first sample", { "\xFF\xFE", slovak1250 }, TextEncoding::Utf16LE },
+    };
+    for (const SampledRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<QByteArrayView> views(row.samples.begin(), row.samples.end());
+        EXPECT_STREQ(name(detectTextEncoding(views).encoding), name(row.encoding));
+    }
 }
 
 // --- the public corpus ----------------------------------------------------------------------------
@@ -349,17 +401,19 @@ TEST(TextCorpus, EverySampleDecodesToWellFormedText)
         SCOPED_TRACE(path.toStdString());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString text = decodeText(file.readAll());
+        const QByteArray bytes = file.readAll();
+        const QString text = decodeText(bytes);
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 ++i;
             else
                 ASSERT_FALSE(text.at(i).isSurrogate()) << "a lone surrogate at " << i;
         }
-        const TextRows rows(text);
-        EXPECT_EQ(
-            rows.plainText().count(u'\n') + (text.isEmpty() || text.endsWith(u'\n') || text.endsWith(u'\r') ? 0 : 1),
-            rows.rowCount());
+        // The rows hold all of the text but its line ends.
+        const DetectedEncoding detected = detectTextEncoding(bytes);
+        QString withoutLineEnds = text;
+        withoutLineEnds.remove(u'\r').remove(u'\n');
+        EXPECT_EQ(rowsOf(bytes.sliced(detected.bomLength), detected.encoding).join(QString()), withoutLineEnds);
     }
 }
 

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include "text/textfile.h"
 
 namespace forms {
 
@@ -18,6 +19,9 @@ namespace {
 constexpr int kMargin = 3;
 constexpr char16_t kControlPictures = 0x2400;
 constexpr char16_t kDeletePicture = 0x2421;
+// The vertical bar's range is an int: a file of more rows counts several rows per step.
+constexpr qint64 kMostBarSteps = qint64 { 1 } << 30;
+constexpr int kIndexWatchMs = 100;
 
 QChar shownChar(QChar c)
 {
@@ -29,6 +33,15 @@ QChar shownChar(QChar c)
     return c;
 }
 
+/** The columns a row takes with tabs taken to their stops. */
+qsizetype rowColumns(QStringView row)
+{
+    qsizetype columns = 0;
+    for (const QChar c : row)
+        columns = c == u'\t' ? (columns / PlainTextView::tabWidth + 1) * PlainTextView::tabWidth : columns + 1;
+    return columns;
+}
+
 /** A row as drawn: tabs spread to their stops and control characters as symbols, one column each. */
 QString displayText(QStringView row)
 {
@@ -36,7 +49,7 @@ QString displayText(QStringView row)
     shown.reserve(row.size());
     for (const QChar c : row) {
         if (c == u'\t')
-            shown.append(QString(TextRows::tabWidth - shown.size() % TextRows::tabWidth, u' '));
+            shown.append(QString(PlainTextView::tabWidth - shown.size() % PlainTextView::tabWidth, u' '));
         else
             shown.append(shownChar(c));
     }
@@ -54,7 +67,7 @@ qsizetype indexAtColumn(QStringView row, qsizetype column)
 {
     qsizetype at = 0;
     for (qsizetype i = 0; i < row.size(); ++i) {
-        const qsizetype next = row[i] == u'\t' ? (at / TextRows::tabWidth + 1) * TextRows::tabWidth : at + 1;
+        const qsizetype next = row[i] == u'\t' ? (at / PlainTextView::tabWidth + 1) * PlainTextView::tabWidth : at + 1;
         if (column < (at + next + 1) / 2)
             return i;
         at = next;
@@ -72,28 +85,42 @@ PlainTextView::PlainTextView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &PlainTextView::verticalAction);
+    m_indexWatch.setInterval(kIndexWatchMs);
+    connect(&m_indexWatch, &QTimer::timeout, this, &PlainTextView::watchIndex);
     updateScrollBars();
 }
 
-void PlainTextView::setRows(TextRows rows)
+PlainTextView::~PlainTextView() = default;
+
+void PlainTextView::setFile(std::shared_ptr<const TextFile> file)
 {
-    m_rows = std::move(rows);
-    m_anchor = 0;
-    m_cursor = 0;
+    // The previous file's indexing stops here, before the next one starts.
+    m_text.reset();
+    m_text = file ? std::make_unique<PagedText>(std::move(file)) : nullptr;
+    m_top = m_text ? m_text->textStart() : 0;
+    m_rows.clear();
+    m_rowsTop = -1;
+    m_widest = 0;
+    m_anchor = m_cursor = TextPosition { m_top, 0 };
+    m_painted.clear();
+    if (m_text)
+        m_indexWatch.start();
+    else
+        m_indexWatch.stop();
     updateScrollBars();
-    verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
-}
-
-qsizetype PlainTextView::firstVisibleRow() const
-{
-    return verticalScrollBar()->value();
 }
 
 int PlainTextView::visibleRowCount() const
 {
     return std::max(1, (viewport()->height() - 2 * kMargin) / lineHeight());
+}
+
+qint64 PlainTextView::firstVisibleRow() const
+{
+    return m_text ? m_text->rowNumberOf(m_top) : 0;
 }
 
 int PlainTextView::lineHeight() const
@@ -106,20 +133,149 @@ qreal PlainTextView::columnWidth() const
     return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u'M'));
 }
 
+const std::vector<TextRow>& PlainTextView::rowsInSight()
+{
+    // One row more than fits whole: the row cut by the bottom edge is drawn too.
+    const auto wanted = static_cast<size_t>(visibleRowCount() + 1);
+    if (!m_text) {
+        m_rows.clear();
+    } else if (m_rowsTop != m_top || m_rows.size() < wanted) {
+        m_rows = m_text->rowsFrom(m_top, wanted);
+        m_rowsTop = m_top;
+        qsizetype widest = m_widest;
+        for (const TextRow& row : m_rows)
+            widest = std::max(widest, rowColumns(row.text));
+        if (widest > m_widest) {
+            m_widest = widest;
+            // Not while painting: a bar that appears resizes the viewport.
+            QMetaObject::invokeMethod(this, &PlainTextView::updateHorizontalBar, Qt::QueuedConnection);
+        }
+    }
+    return m_rows;
+}
+
+bool PlainTextView::showsLastRows()
+{
+    return rowsInSight().size() <= static_cast<size_t>(visibleRowCount());
+}
+
+int PlainTextView::barValueOfTop() const
+{
+    const int maximum = verticalScrollBar()->maximum();
+    if (!m_text || (m_rows.size() <= static_cast<size_t>(visibleRowCount()) && m_rowsTop == m_top))
+        return maximum;
+    const qint64 step = m_text->rowNumberOf(m_top) / m_rowsPerStep;
+    // Short of the end the thumb stays short of the bottom, whatever an estimate says.
+    return static_cast<int>(std::clamp<qint64>(step, 0, std::max(0, maximum - 1)));
+}
+
 void PlainTextView::updateScrollBars()
 {
     const int rows = visibleRowCount();
     QScrollBar* vertical = verticalScrollBar();
-    const qsizetype lastTop = std::max<qsizetype>(0, m_rows.rowCount() - rows);
-    vertical->setRange(0, static_cast<int>(std::min<qsizetype>(lastTop, std::numeric_limits<int>::max())));
+    const qint64 rowCount = m_text ? m_text->rowCount() : 0;
+    m_rowsPerStep = std::max<qint64>(1, (rowCount + kMostBarSteps - 1) / kMostBarSteps);
+    const qint64 lastTop = std::max<qint64>(0, rowCount - rows) / m_rowsPerStep;
+    m_settingBars = true;
+    vertical->setRange(0, static_cast<int>(lastTop));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
+    rowsInSight();
+    m_barValue = barValueOfTop();
+    vertical->setValue(m_barValue);
+    m_settingBars = false;
+    updateHorizontalBar();
+}
 
-    const qreal width = static_cast<qreal>(m_rows.widestRow()) * columnWidth() + 2 * kMargin;
+void PlainTextView::updateHorizontalBar()
+{
+    const qreal width = static_cast<qreal>(m_widest) * columnWidth() + 2 * kMargin;
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, std::max(0, static_cast<int>(std::ceil(width)) - viewport()->width()));
     horizontal->setPageStep(viewport()->width());
     horizontal->setSingleStep(static_cast<int>(std::ceil(columnWidth())));
+}
+
+void PlainTextView::watchIndex()
+{
+    if (!m_text || m_text->progress().complete)
+        m_indexWatch.stop();
+    updateScrollBars();
+}
+
+void PlainTextView::setTop(qint64 top)
+{
+    // Every move reads afresh, so a file that changed shows as it is now.
+    m_top = top;
+    m_rowsTop = -1;
+    if (m_text && m_top > m_text->textStart() && rowsInSight().size() < static_cast<size_t>(visibleRowCount()))
+        m_top = m_text->lastRowsStart(visibleRowCount());
+    rowsInSight();
+    viewport()->update();
+}
+
+void PlainTextView::moveTop(qint64 rows)
+{
+    if (m_text)
+        setTop(m_text->moveBy(m_top, rows));
+}
+
+void PlainTextView::showLastRows()
+{
+    if (m_text)
+        setTop(m_text->lastRowsStart(visibleRowCount()));
+}
+
+void PlainTextView::jumpToBarValue(int value)
+{
+    if (!m_text)
+        return;
+    if (value >= verticalScrollBar()->maximum())
+        showLastRows();
+    else
+        setTop(m_text->startOfRow(static_cast<qint64>(value) * m_rowsPerStep));
+    m_barValue = value;
+}
+
+void PlainTextView::verticalAction(int action)
+{
+    QScrollBar* bar = verticalScrollBar();
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderSingleStepSub:
+        moveTop(action == QAbstractSlider::SliderSingleStepAdd ? 1 : -1);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+    case QAbstractSlider::SliderPageStepSub:
+        moveTop(action == QAbstractSlider::SliderPageStepAdd ? visibleRowCount() : -visibleRowCount());
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        setTop(m_text ? m_text->textStart() : 0);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        showLastRows();
+        break;
+    case QAbstractSlider::SliderMove:
+        // Dragging the thumb places the text where the thumb is; the wheel moves by rows.
+        if (bar->isSliderDown()) {
+            jumpToBarValue(bar->sliderPosition());
+            return;
+        }
+        moveTop((static_cast<qint64>(bar->sliderPosition()) - bar->value()) * m_rowsPerStep);
+        break;
+    default:
+        return;
+    }
+    m_barValue = barValueOfTop();
+    bar->setSliderPosition(m_barValue);
+}
+
+void PlainTextView::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    // A value the view did not set itself (a test, an accessibility tool) places the text there.
+    if (!m_settingBars && verticalScrollBar()->value() != m_barValue)
+        jumpToBarValue(verticalScrollBar()->value());
+    viewport()->update();
 }
 
 void PlainTextView::paintEvent(QPaintEvent* /*event*/)
@@ -127,29 +283,30 @@ void PlainTextView::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().base());
     painter.setFont(font());
-    const qsizetype first = firstVisibleRow();
+    const std::vector<TextRow>& rows = rowsInSight();
     const int height = lineHeight();
-    // The row cut by the bottom edge is drawn too.
-    const qsizetype count = std::min<qsizetype>(visibleRowCount() + 1, m_rows.rowCount() - first);
-    for (qsizetype i = 0; i < count; ++i)
-        paintRow(painter, first + i, kMargin + static_cast<int>(i) * height);
-    m_firstPainted = first;
-    m_paintedCount = std::max<qsizetype>(0, count);
+    m_painted.clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        paintRow(painter, rows[i], kMargin + static_cast<int>(i) * height);
+        m_painted.append(rows[i].text);
+    }
+    m_firstPainted = firstVisibleRow();
 }
 
-void PlainTextView::paintRow(QPainter& painter, qsizetype row, int top) const
+void PlainTextView::paintRow(QPainter& painter, const TextRow& row, int top) const
 {
-    const QStringView text = m_rows.row(row);
+    const QString& text = row.text;
     const QString shown = displayText(text);
     const qreal width = columnWidth();
     const int scrolled = horizontalScrollBar()->value();
     const QRect line(0, top, viewport()->width(), lineHeight());
 
-    const qsizetype start = m_rows.rowStart(row);
-    const qsizetype from = std::clamp(std::min(m_anchor, m_cursor) - start, qsizetype { 0 }, text.size());
-    const qsizetype to = std::clamp(std::max(m_anchor, m_cursor) - start, qsizetype { 0 }, text.size());
+    const TextPosition& first = std::min(m_anchor, m_cursor);
+    const TextPosition& last = std::max(m_anchor, m_cursor);
     QRect selected;
-    if (from < to) {
+    if (first.rowStart <= row.start && last.rowStart >= row.start && first != last) {
+        const qsizetype from = first.rowStart == row.start ? std::min(first.index, text.size()) : 0;
+        const qsizetype to = last.rowStart == row.start ? std::min(last.index, text.size()) : text.size();
         const qreal left = kMargin + static_cast<qreal>(columnOfIndex(text, from)) * width - scrolled;
         const qreal right = kMargin + static_cast<qreal>(columnOfIndex(text, to)) * width - scrolled;
         selected = QRectF(left, top, right - left, lineHeight()).toAlignedRect();
@@ -157,7 +314,7 @@ void PlainTextView::paintRow(QPainter& painter, qsizetype row, int top) const
     }
 
     qsizetype firstColumn = std::min(static_cast<qsizetype>(scrolled / width), shown.size());
-    if (firstColumn > 0 && shown.at(firstColumn).isLowSurrogate())
+    if (firstColumn > 0 && firstColumn < shown.size() && shown.at(firstColumn).isLowSurrogate())
         --firstColumn;
     // Enough characters to fill the row even where a font is not of fixed pitch and most are narrower than "M".
     const qreal narrowest = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u'i'));
@@ -209,15 +366,16 @@ void PlainTextView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-qsizetype PlainTextView::positionAt(QPoint point) const
+TextPosition PlainTextView::positionAt(QPoint point)
 {
-    if (m_rows.rowCount() == 0)
-        return 0;
+    const std::vector<TextRow>& rows = rowsInSight();
+    if (rows.empty())
+        return TextPosition { m_top, 0 };
     const qsizetype offset = (point.y() - kMargin) / lineHeight() - (point.y() < kMargin ? 1 : 0);
-    const qsizetype row = std::clamp(firstVisibleRow() + offset, qsizetype { 0 }, m_rows.rowCount() - 1);
+    const TextRow& row = rows[static_cast<size_t>(std::clamp<qsizetype>(offset, 0, std::ssize(rows) - 1))];
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
     const auto column = static_cast<qsizetype>(std::lround(std::max<qreal>(0, x) / columnWidth()));
-    return m_rows.rowStart(row) + indexAtColumn(m_rows.row(row), column);
+    return TextPosition { row.start, indexAtColumn(row.text, column) };
 }
 
 void PlainTextView::mousePressEvent(QMouseEvent* event)
@@ -242,18 +400,17 @@ void PlainTextView::mouseMoveEvent(QMouseEvent* event)
 
 QString PlainTextView::selectedText() const
 {
-    const qsizetype from = std::min(m_anchor, m_cursor);
-    const qsizetype to = std::max(m_anchor, m_cursor);
-    QString text = m_rows.text().sliced(from, to - from);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+    if (!m_text || m_anchor == m_cursor)
+        return QString();
+    return m_text->textBetween(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor), copyLimit);
 }
 
 void PlainTextView::selectAll()
 {
-    m_anchor = 0;
-    m_cursor = m_rows.text().size();
+    if (!m_text)
+        return;
+    m_anchor = TextPosition { m_text->textStart(), 0 };
+    m_cursor = TextPosition { m_text->textEnd(), 0 };
     viewport()->update();
 }
 
@@ -261,6 +418,14 @@ void PlainTextView::copy() const
 {
     if (m_anchor != m_cursor)
         QApplication::clipboard()->setText(selectedText());
+}
+
+QString PlainTextView::plainText() const
+{
+    if (!m_text)
+        return QString();
+    return m_text->textBetween(
+        TextPosition { m_text->textStart(), 0 }, TextPosition { m_text->textEnd(), 0 }, copyLimit);
 }
 
 } // namespace forms

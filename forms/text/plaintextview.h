@@ -1,42 +1,60 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAbstractScrollArea>
+#include <memory>
+#include <vector>
 
-#include "text/textrows.h"
+#include <QAbstractScrollArea>
+#include <QStringList>
+#include <QTimer>
+
+#include "text/pagedtext.h"
 
 namespace forms {
 
+class TextFile;
+
 /**
- * A read-only view of plain text of any size: it draws only the rows in
- * sight, in the widget's font taken as monospace, so a file of millions of
- * lines shows as fast as a short one. The vertical scroll bar counts rows,
- * the horizontal one pixels up to the widest row.
- * @note Tabs stop every TextRows::tabWidth columns; control characters show
- * as their visible symbols (U+2400 and on). Text is selected with the mouse
- * or Ctrl+A and copied with Ctrl+C.
+ * A read-only view of a text file of any size: it reads, decodes and draws
+ * only the rows in sight, in the widget's font taken as monospace, while the
+ * file's rows are indexed on a second thread. The vertical scroll bar counts
+ * rows, estimated from bytes until the index is complete and exact after;
+ * the horizontal one grows to the widest row seen.
+ * @note Tabs stop every tabWidth columns; control characters show as their
+ * visible symbols (U+2400 and on). Text is selected with the mouse or Ctrl+A
+ * and copied with Ctrl+C, at most copyLimit bytes of the file.
  */
 class PlainTextView : public QAbstractScrollArea {
 public:
+    /** The columns between tab stops. */
+    static constexpr qsizetype tabWidth = 8;
+    /** The most of the file a copy takes, from the start of the selection. */
+    static constexpr qint64 copyLimit = qint64 { 16 } << 20;
+
     explicit PlainTextView(QWidget* parent);
+    ~PlainTextView() override;
 
-    /** Shows rows, at their start, with no selection. */
-    void setRows(TextRows rows);
-    const TextRows& rows() const { return m_rows; }
+    /** Shows a file (its encoding known) from its start, with no selection; nullptr empties the view. */
+    void setFile(std::shared_ptr<const TextFile> file);
+    /** The rows shown; nullptr while the view is empty. */
+    const PagedText* pagedText() const { return m_text.get(); }
 
-    /** The row at the top of the view. */
-    qsizetype firstVisibleRow() const;
+    /** The number of the row at the top of the view: exact where the index has been. */
+    qint64 firstVisibleRow() const;
     /** The rows that fit the view whole. */
     int visibleRowCount() const;
-    /** The first row and the number of rows the last paint drew: all the view ever lays out. */
-    qsizetype firstPaintedRow() const { return m_firstPainted; }
-    qsizetype paintedRowCount() const { return m_paintedCount; }
+    /** What the last paint drew: all the view ever decodes and lays out. */
+    qint64 firstPaintedRow() const { return m_firstPainted; }
+    qint64 paintedRowCount() const { return static_cast<qint64>(m_painted.size()); }
+    const QStringList& paintedRows() const { return m_painted; }
 
-    /** The selected text, line ends as LF. */
+    /** The selected text, line ends as LF, at most copyLimit bytes of the file. */
     QString selectedText() const;
     void selectAll();
     /** Puts the selected text on the clipboard. */
     void copy() const;
+    /** The whole text, line ends as LF, at most copyLimit bytes of the file. */
+    QString plainText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,20 +63,42 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void verticalAction(int action);
+    void setTop(qint64 top);
+    void moveTop(qint64 rows);
+    void showLastRows();
+    void jumpToBarValue(int value);
+    /** The bar's value for the top row; its maximum at the end. */
+    int barValueOfTop() const;
     void updateScrollBars();
+    void updateHorizontalBar();
+    void watchIndex();
+    /** The rows from the top that a paint draws, read once per top. */
+    const std::vector<TextRow>& rowsInSight();
+    bool showsLastRows();
     int lineHeight() const;
     qreal columnWidth() const;
     /** The text position under a point of the viewport. */
-    qsizetype positionAt(QPoint point) const;
-    void paintRow(QPainter& painter, qsizetype row, int top) const;
+    TextPosition positionAt(QPoint point);
+    void paintRow(QPainter& painter, const TextRow& row, int top) const;
 
-    TextRows m_rows;
-    qsizetype m_anchor = 0;
-    qsizetype m_cursor = 0;
-    qsizetype m_firstPainted = 0;
-    qsizetype m_paintedCount = 0;
+    std::unique_ptr<PagedText> m_text;
+    qint64 m_top = 0;
+    std::vector<TextRow> m_rows;
+    qint64 m_rowsTop = -1;
+    int m_barValue = 0;
+    /** Rows per step of the vertical bar, whose range is an int. */
+    qint64 m_rowsPerStep = 1;
+    bool m_settingBars = false;
+    qsizetype m_widest = 0;
+    TextPosition m_anchor;
+    TextPosition m_cursor;
+    qint64 m_firstPainted = 0;
+    QStringList m_painted;
+    QTimer m_indexWatch;
 };
 
 } // namespace forms

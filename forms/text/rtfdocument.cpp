@@ -22,6 +22,8 @@ QTextCharFormat::VerticalAlignment verticalAlignment(RtfCharFormat::Position pos
     return QTextCharFormat::AlignNormal;
 }
 
+} // namespace
+
 QTextCharFormat textCharFormat(const RtfCharFormat& format)
 {
     QTextCharFormat result;
@@ -42,8 +44,6 @@ QTextCharFormat textCharFormat(const RtfCharFormat& format)
         result.setBackground(format.background);
     return result;
 }
-
-} // namespace
 
 QString RtfDocument::plainText() const
 {

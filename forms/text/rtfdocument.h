@@ -9,6 +9,7 @@
 
 class QObject;
 class QTextDocument;
+class QTextCharFormat;
 
 namespace forms {
 
@@ -34,6 +35,9 @@ struct RtfCharFormat {
     bool operator==(const RtfCharFormat&) const = default;
 };
 
+/** The text format that draws text in an RTF format. */
+QTextCharFormat textCharFormat(const RtfCharFormat& format);
+
 /** Where a run of text in one format starts, and its format. */
 struct RtfRun {
     qsizetype start = 0;
@@ -50,6 +54,8 @@ struct RtfDocument {
     /** In the order of the text; each run lasts to the next one's start. */
     std::vector<RtfRun> runs;
     std::vector<RtfCharFormat> formats;
+    /** True when the document holds more than the reader was allowed to keep, and only that part. */
+    bool overBudget = false;
 
     /** The text with line breaks as LF. */
     QString plainText() const;

@@ -26,6 +26,10 @@ constexpr int kMaxHalfPoints = 3276;
 constexpr int kDefaultCodePage = 1252;
 constexpr int kNoColor = -1;
 constexpr size_t kMaxWordLength = 32;
+// Bytes a token may need ahead of it (a control word, its number and a space) before the window is refilled.
+constexpr qsizetype kLookahead = 4096;
+// The bytes read from a source at a time.
+constexpr qsizetype kSourcePiece = qsizetype { 1 } << 20;
 
 enum class Destination : quint8 { Text, Dropped, FontTable, ColorTable };
 
@@ -271,8 +275,14 @@ void repairSurrogates(QString& text)
 /** One pass over an RTF document's bytes, with a stack of group states and no recursion. */
 class RtfReader {
 public:
-    explicit RtfReader(QByteArrayView bytes)
+    RtfReader(QByteArrayView bytes, const RtfLimits& limits)
         : m_bytes(bytes)
+        , m_limits(limits)
+    {
+    }
+    RtfReader(const RtfSource& source, const RtfLimits& limits)
+        : m_source(source)
+        , m_limits(limits)
     {
     }
 
@@ -280,6 +290,14 @@ public:
 
 private:
     char at(qsizetype i) const { return m_bytes[i]; }
+    /** Makes at least lookahead bytes from m_pos readable, as far as the source has them. */
+    void fill(qsizetype lookahead = kLookahead)
+    {
+        if (m_source && m_bytes.size() - m_pos < lookahead)
+            refill();
+    }
+    void refill();
+    void checkLimits();
     Group& group() { return m_groups.back(); }
 
     void openGroup();
@@ -317,8 +335,12 @@ private:
     RtfCharFormat resolve(const FormatKey& key) const;
     RtfDocument finish();
 
+    RtfSource m_source;
+    QByteArray m_window;
+    bool m_sourceDone = false;
     QByteArrayView m_bytes;
     qsizetype m_pos = 0;
+    RtfLimits m_limits;
     bool m_finished = false;
     std::vector<Group> m_groups;
     size_t m_extraDepth = 0;
@@ -349,10 +371,37 @@ private:
     int m_codePageFont = INT_MIN;
 };
 
+void RtfReader::refill()
+{
+    if (m_sourceDone)
+        return;
+    // What is left moves to the front; the window never holds more than a piece and a lookahead.
+    m_window.remove(0, m_pos);
+    m_pos = 0;
+    const qsizetype kept = m_window.size();
+    m_window.resize(kept + kSourcePiece);
+    const qsizetype got = std::max<qsizetype>(0, m_source(m_window.data() + kept, kSourcePiece));
+    m_window.resize(kept + got);
+    m_sourceDone = got == 0;
+    m_bytes = m_window;
+}
+
+void RtfReader::checkLimits()
+{
+    if (m_document.text.size() > m_limits.maxCharacters
+        || m_document.runs.size() > static_cast<size_t>(m_limits.maxRuns)) {
+        m_document.overBudget = true;
+        m_finished = true;
+    }
+}
+
 RtfDocument RtfReader::read()
 {
-    const qsizetype size = m_bytes.size();
-    while (m_pos < size && !m_finished) {
+    while (true) {
+        checkLimits();
+        fill();
+        if (m_finished || m_pos >= m_bytes.size())
+            break;
         switch (at(m_pos)) {
         case '{':
             ++m_pos;
@@ -764,14 +813,25 @@ void RtfReader::documentWord(Word word, const ControlWord& control)
 
 void RtfReader::skipBytes(qsizetype count)
 {
-    m_pos += std::clamp<qsizetype>(count, 0, m_bytes.size() - m_pos);
+    while (count > 0) {
+        const qsizetype step = std::min(count, m_bytes.size() - m_pos);
+        m_pos += step;
+        count -= step;
+        if (count > 0) {
+            fill(1);
+            if (m_pos >= m_bytes.size())
+                return;
+        }
+    }
 }
 
 void RtfReader::skipGroup()
 {
-    const qsizetype size = m_bytes.size();
     int depth = 1;
-    while (m_pos < size) {
+    while (true) {
+        fill();
+        if (m_pos >= m_bytes.size())
+            return;
         const char c = at(m_pos++);
         if (c == '{') {
             ++depth;
@@ -780,7 +840,7 @@ void RtfReader::skipGroup()
                 closeGroup();
                 return;
             }
-        } else if (c == '\\' && m_pos < size) {
+        } else if (c == '\\' && m_pos < m_bytes.size()) {
             if (!isLetter(at(m_pos))) {
                 ++m_pos;
                 continue;
@@ -798,8 +858,13 @@ void RtfReader::textBytes(QByteArrayView bytes)
         return;
     switch (group().destination) {
     case Destination::Text:
-        if (!group().hidden)
+        if (!group().hidden) {
             m_pending.append(bytes);
+            // A long run of text is decoded as it goes, so its bytes are not held twice (a double-byte code
+            // page keeps the whole run: a character might be cut).
+            if (m_pending.size() >= kSourcePiece && !codePage().isMultiByte())
+                flushBytes();
+        }
         break;
     case Destination::FontTable:
         fontTableText(bytes);
@@ -985,6 +1050,7 @@ RtfDocument RtfReader::finish()
 {
     if (!m_groups.empty())
         flushBytes();
+    checkLimits();
     repairSurrogates(m_document.text);
     m_document.formats.reserve(m_keys.size());
     for (const FormatKey& key : m_keys)
@@ -999,9 +1065,14 @@ bool isRtf(QByteArrayView bytes)
     return bytes.startsWith("{\\rtf");
 }
 
-RtfDocument readRtf(QByteArrayView bytes)
+RtfDocument readRtf(QByteArrayView bytes, const RtfLimits& limits)
 {
-    return RtfReader(bytes).read();
+    return RtfReader(bytes, limits).read();
+}
+
+RtfDocument readRtf(const RtfSource& source, const RtfLimits& limits)
+{
+    return RtfReader(source, limits).read();
 }
 
 } // namespace forms

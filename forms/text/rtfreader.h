@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+#include <limits>
+
 #include <QByteArrayView>
 
 #include "text/rtfdocument.h"
@@ -9,6 +12,12 @@ namespace forms {
 
 /** True when bytes begin as an RTF document does, with "{\rtf". */
 bool isRtf(QByteArrayView bytes);
+
+/** The most a document read may hold; reading stops there and marks the document overBudget. */
+struct RtfLimits {
+    qsizetype maxCharacters = std::numeric_limits<qsizetype>::max();
+    qsizetype maxRuns = std::numeric_limits<qsizetype>::max();
+};
 
 /**
  * Reads an RTF document: paragraphs, line breaks and tabs; bold, italic,
@@ -22,6 +31,12 @@ bool isRtf(QByteArrayView bytes);
  * work is linear in the input and the memory bounded by it, however deep
  * the groups nest.
  */
-RtfDocument readRtf(QByteArrayView bytes);
+RtfDocument readRtf(QByteArrayView bytes, const RtfLimits& limits = {});
+
+/** Reads the next bytes of a document into a buffer of the size given; 0 at its end. */
+using RtfSource = std::function<qsizetype(char* buffer, qsizetype size)>;
+
+/** The same, reading the document piece by piece, so that its bytes are never all held at once. */
+RtfDocument readRtf(const RtfSource& source, const RtfLimits& limits = {});
 
 } // namespace forms

@@ -109,16 +109,14 @@ bool isAsciiBlock(const char* p)
     return (block & 0x8080808080808080ULL) == 0;
 }
 
-/**
- * True when the bytes are UTF-8, or damaged UTF-8: text in a single-byte
- * code page almost never forms a well-formed multi-byte sequence, and bytes
- * at random form about one for every fifteen broken ones, while damaged
- * UTF-8 keeps at least one for every eight.
- */
-bool isMostlyUtf8(QByteArrayView bytes)
-{
+/** Well-formed multi-byte UTF-8 sequences and broken bytes counted in some text. */
+struct Utf8Tally {
     qsizetype wellFormed = 0;
     qsizetype malformed = 0;
+};
+
+void tallyUtf8(QByteArrayView bytes, Utf8Tally& tally)
+{
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
@@ -132,14 +130,46 @@ bool isMostlyUtf8(QByteArrayView bytes)
         }
         const qsizetype length = multiByteSequence(bytes, i);
         if (length > 0) {
-            ++wellFormed;
+            ++tally.wellFormed;
             i += length;
         } else {
-            ++malformed;
+            ++tally.malformed;
             ++i;
         }
     }
-    return malformed == 0 || (wellFormed > 0 && wellFormed * 8 >= malformed);
+}
+
+/**
+ * True when the bytes are UTF-8, or damaged UTF-8: text in a single-byte
+ * code page almost never forms a well-formed multi-byte sequence, and bytes
+ * at random form about one for every fifteen broken ones, while damaged
+ * UTF-8 keeps at least one for every eight.
+ */
+bool isMostlyUtf8(const Utf8Tally& tally)
+{
+    return tally.malformed == 0 || (tally.wellFormed > 0 && tally.wellFormed * 8 >= tally.malformed);
+}
+
+/** A sample cut out of the middle of a file, without the parts of characters cut at either end. */
+QByteArrayView wholeSequences(QByteArrayView sample)
+{
+    qsizetype from = 0;
+    while (from < 3 && from < sample.size() && isContinuation(byteAt(sample, from)))
+        ++from;
+    qsizetype to = sample.size();
+    // A lead byte in the last three whose sequence runs past the end is left out, with what follows it.
+    for (qsizetype back = 1; back <= 3 && to - back >= from; ++back) {
+        const unsigned char b = byteAt(sample, to - back);
+        if (b < 0x80)
+            break;
+        if (b >= 0xC0) {
+            const qsizetype needed = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (needed > back)
+                to -= back;
+            break;
+        }
+    }
+    return sample.sliced(from, to - from);
 }
 
 bool isHighSurrogate(char32_t unit)
@@ -210,7 +240,24 @@ DetectedEncoding detectTextEncoding(QByteArrayView bytes)
         return *marked;
     if (const std::optional<TextEncoding> wide = wideWithoutMark(bytes))
         return DetectedEncoding { *wide, 0 };
-    return DetectedEncoding { isMostlyUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0 };
+    Utf8Tally tally;
+    tallyUtf8(bytes, tally);
+    return DetectedEncoding { isMostlyUtf8(tally) ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0 };
+}
+
+DetectedEncoding detectTextEncoding(const std::vector<QByteArrayView>& samples)
+{
+    if (samples.empty())
+        return DetectedEncoding {};
+    if (const std::optional<DetectedEncoding> marked = byteOrderMark(samples.front()))
+        return *marked;
+    if (const std::optional<TextEncoding> wide = wideWithoutMark(samples.front()))
+        return DetectedEncoding { *wide, 0 };
+    Utf8Tally tally;
+    tallyUtf8(wholeSequences(samples.front()), tally);
+    for (size_t i = 1; i < samples.size(); ++i)
+        tallyUtf8(wholeSequences(samples[i]), tally);
+    return DetectedEncoding { isMostlyUtf8(tally) ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0 };
 }
 
 QString decodeText(QByteArrayView bytes, TextEncoding encoding)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <vector>
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -25,6 +27,14 @@ struct DetectedEncoding {
  * UTF-16 is also valid UTF-8, and real UTF-8 text holds no NULs.
  */
 DetectedEncoding detectTextEncoding(QByteArrayView bytes);
+
+/**
+ * The same rule from samples of a file too large to test whole: the first
+ * sample (the file's start) decides the mark and the wide pattern; the
+ * UTF-8 test counts over all samples, each without the parts of characters
+ * cut at its ends.
+ */
+DetectedEncoding detectTextEncoding(const std::vector<QByteArrayView>& samples);
 
 /** The text of bytes in encoding; malformed sequences become U+FFFD. */
 QString decodeText(QByteArrayView bytes, TextEncoding encoding);

@@ -2,6 +2,8 @@
 // The busy indication and the Slovak error messages.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <QCoreApplication>
 
 #include "errors/runtimeerror.h"
@@ -81,6 +83,20 @@ TEST_F(Busy, AnErrorNoHandlerTrappedIsReportedInSlovakAndTheViewerGoesOn)
     forms::dispatch([] { throw forms::RuntimeError(forms::PathNotFound); });
     ASSERT_EQ(boxes.calls.size(), 1U);
     EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Chyba načítania!"));
+    EXPECT_EQ(end.count, 0);
+}
+
+TEST_F(Busy, AHandlerRunningOutOfMemoryIsReportedAndTheViewerGoesOn)
+{
+    forms::fixtures::RecordingEnd end;
+    window->Praca();
+    forms::dispatch([] { throw std::bad_alloc(); });
+    ASSERT_EQ(boxes.calls.size(), 1U);
+    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Neznáma chyba!"));
+    EXPECT_TRUE(window->Kontrolka.isEnabled());
+    int ran = 0;
+    forms::dispatch([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
     EXPECT_EQ(end.count, 0);
 }
 

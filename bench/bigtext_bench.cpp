@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// Texts of any size in the text control: the first screenful of a 10 MB
+// and a 1 GB log and of a 4 GB sparse file, and of two RTF shapes that a
+// whole-document layout freezes on; the memory the viewer grows by while a
+// 1 GB log is indexed and after (PSS); the longest the event loop waits
+// meanwhile; and the index speed beside `wc -l` on the same file.
+// Run a Release build by hand: bigtext_bench [--benchmark_filter=...]
+// The files are made in $ORBALUX_BENCH_DIR (default: the temporary folder).
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include "benchmain.h"
+#include "components/richtextbox.h"
+#include "runtime/fonts.h"
+#include "text/pagedtext.h"
+#include "text/plaintextview.h"
+#include "text/richtextview.h"
+#include "text/textfile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr qint64 kMegabyte = qint64 { 1024 } * 1024;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+QString benchFolder()
+{
+    const QString folder = qEnvironmentVariable("ORBALUX_BENCH_DIR", QDir::tempPath());
+    return folder + QStringLiteral("/orbalux-bigtext");
+}
+
+/** A log of the given size, made once and kept for later runs. */
+QString logFile(qint64 megabytes)
+{
+    QDir().mkpath(benchFolder());
+    const QString path = benchFolder() + QStringLiteral("/log-%1MB.txt").arg(megabytes);
+    if (QFileInfo(path).size() == megabytes * kMegabyte)
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray block;
+    for (int line = 0; block.size() < 4 * kMegabyte; ++line)
+        block += QByteArrayLiteral("2026-12-14 01:02:03.456 INFO  [worker-") + QByteArray::number(line % 16)
+            + "] request " + QByteArray::number(line) + " served in " + QByteArray::number(line % 997)
+            + " ms; cesta /súbory/čučoriedky.txt\n";
+    for (qint64 written = 0; written < megabytes * kMegabyte; written += block.size())
+        file.write(block.constData(), std::min<qint64>(block.size(), megabytes * kMegabyte - written));
+    return path;
+}
+
+QString sparseFile(qint64 megabytes)
+{
+    QDir().mkpath(benchFolder());
+    const QString path = benchFolder() + QStringLiteral("/sparse-%1MB.img").arg(megabytes);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(megabytes * kMegabyte))
+        qFatal("cannot make %s", qPrintable(path));
+    return path;
+}
+
+QString rtfFile(bool runs, int times)
+{
+    QDir().mkpath(benchFolder());
+    const QString path = benchFolder() + QStringLiteral("/%1-x%2.rtf").arg(runs ? "runs" : "paragraphs").arg(times);
+    if (QFile::exists(path))
+        return path;
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < (runs ? 60000 : 500000) * times; ++i)
+        rtf += runs ? "{\\b a}{\\i b}" : "x\\par\n";
+    rtf += "}";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+/** The process's proportional set size in MiB: mapped pages shared with others counted in part. */
+double pssMegabytes()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string key;
+    while (rollup >> key) {
+        if (key == "Pss:") {
+            double kilobytes = 0;
+            rollup >> kilobytes;
+            return kilobytes / 1024;
+        }
+    }
+    return 0;
+}
+
+/** Notes the paints of a widget. */
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+/** The control as the main window has it. */
+struct ShownBox {
+    ShownBox()
+    {
+        box.resize(473, 353);
+        box.setFont(forms::mapFont(QStringLiteral("Fixedsys"), 9));
+        box.show();
+        QCoreApplication::processEvents();
+    }
+    forms::RichTextBox box { nullptr };
+};
+
+/** Milliseconds from setFileName to the end of the first paint of the view that shows the file. */
+double firstScreen(ShownBox& shown, const QString& path)
+{
+    PaintWatch watch;
+    shown.box.plainTextView()->viewport()->installEventFilter(&watch);
+    shown.box.richTextView()->viewport()->installEventFilter(&watch);
+    const Clock::time_point start = Clock::now();
+    shown.box.setFileName(path);
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double milliseconds = millisecondsSince(start);
+    shown.box.setFileName(QString());
+    return milliseconds;
+}
+
+void BM_PlainFirstScreen(benchmark::State& state)
+{
+    const qint64 megabytes = state.range(0);
+    const QString path = state.range(1) != 0 ? sparseFile(megabytes) : logFile(megabytes);
+    ShownBox shown;
+    for (auto _ : state)
+        state.SetIterationTime(firstScreen(shown, path) / 1000);
+}
+
+void BM_RtfFirstScreen(benchmark::State& state)
+{
+    const QString path = rtfFile(state.range(0) != 0, static_cast<int>(state.range(1)));
+    ShownBox shown;
+    for (auto _ : state)
+        state.SetIterationTime(firstScreen(shown, path) / 1000);
+    state.counters["file_mb"] = static_cast<double>(QFileInfo(path).size()) / kMegabyte;
+}
+
+/**
+ * One load of a 1 GB log: PSS growth at its peak while the index is built
+ * and after, the longest gap between ticks of a 1 ms timer meanwhile, and
+ * the index time beside `wc -l` on the same file (already in the page cache).
+ */
+void BM_IndexOneGigabyte(benchmark::State& state)
+{
+    const QString path = logFile(1024);
+    QProcess::execute(QStringLiteral("cat"), { path, QStringLiteral("/dev/null") });
+    for (auto _ : state) {
+        ShownBox shown;
+        QCoreApplication::processEvents();
+        const double before = pssMegabytes();
+        double peak = before;
+        double longestStall = 0;
+        Clock::time_point lastTick = Clock::now();
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, millisecondsSince(lastTick));
+            lastTick = Clock::now();
+            peak = std::max(peak, pssMegabytes());
+        });
+        const Clock::time_point start = Clock::now();
+        ticks.start();
+        lastTick = Clock::now();
+        shown.box.setFileName(path);
+        const forms::PagedText* text = shown.box.plainTextView()->pagedText();
+        while (!text->progress().complete)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        const double indexMs = millisecondsSince(start);
+        ticks.stop();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(indexMs / 1000);
+
+        QElapsedTimer wc;
+        wc.start();
+        QProcess::execute(QStringLiteral("wc"), { QStringLiteral("-l"), path });
+        const double wcMs = static_cast<double>(wc.nsecsElapsed()) / 1e6;
+
+        state.counters["pss_peak_growth_mb"] = peak - before;
+        state.counters["pss_after_growth_mb"] = pssMegabytes() - before;
+        state.counters["longest_stall_ms"] = longestStall;
+        state.counters["index_ms"] = indexMs;
+        state.counters["wc_l_ms"] = wcMs;
+        state.counters["speed_vs_wc"] = wcMs / indexMs;
+        state.counters["rows"] = static_cast<double>(text->rowCount());
+    }
+}
+
+BENCHMARK(BM_PlainFirstScreen)
+    ->Args({ 10, 0 })
+    ->Args({ 1024, 0 })
+    ->Args({ 4096, 1 })
+    ->ArgNames({ "MB", "sparse" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_RtfFirstScreen)
+    ->Args({ 1, 1 })
+    ->Args({ 1, 10 })
+    ->Args({ 0, 1 })
+    ->Args({ 0, 10 })
+    ->ArgNames({ "runs", "times" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_IndexOneGigabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv, QStringLiteral("Big text benchmark"));
+}

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "text/pagedtext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "text/textfile.h"
+
+namespace forms {
+
+namespace {
+
+// The bytes read at a time: at least twice the longest row in every encoding.
+constexpr qint64 kPieceBytes = qint64 { 64 } << 10;
+// How far back a line start is looked for; a longer line is cut into rows from an assumed start.
+constexpr qint64 kLookBack = qint64 { 1 } << 20;
+// Rows are estimated at this length until some have been seen.
+constexpr double kDefaultRowBytes = 80;
+constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+
+int unitBytes(const TextFile& file)
+{
+    return RowScanner(file.encoding(), 0).unitBytes();
+}
+
+} // namespace
+
+PagedText::PagedText(std::shared_ptr<const TextFile> file)
+    : m_file(std::move(file))
+    , m_index(std::make_unique<RowIndex>(m_file))
+{
+}
+
+PagedText::~PagedText() = default;
+
+qint64 PagedText::textStart() const
+{
+    return std::min(m_file->textStart(), m_file->size());
+}
+
+qint64 PagedText::textEnd() const
+{
+    return m_file->size();
+}
+
+std::vector<RowEnd> PagedText::scan(qint64 start, size_t count, qint64 until) const
+{
+    RowScanner scanner(m_file->encoding(), start);
+    std::vector<RowEnd> ends;
+    const qint64 end = textEnd();
+    while (ends.size() < count && (ends.empty() || ends.back().next <= until) && scanner.position() < end) {
+        const qint64 at = scanner.position();
+        const QByteArray piece = m_file->read(at, kPieceBytes);
+        // A short read is the end of what there is: the file may have shrunk since it was opened.
+        const bool atEnd = piece.size() < kPieceBytes || at + piece.size() >= end;
+        scanner.feed(piece, ends, count, atEnd);
+        if (atEnd || scanner.position() == at)
+            break;
+    }
+    return ends;
+}
+
+std::vector<TextRow> PagedText::rowsFrom(qint64 start, size_t count) const
+{
+    const std::vector<RowEnd> ends = scan(start, count, kNoLimit);
+    std::vector<TextRow> rows;
+    if (ends.empty())
+        return rows;
+    const QByteArray bytes = m_file->read(start, ends.back().contentEnd - start);
+    rows.reserve(ends.size());
+    qint64 rowStart = start;
+    for (const RowEnd& end : ends) {
+        // Bytes gone since the scan (a file shrinking now) leave the row short, never out of range.
+        const qint64 from = std::min<qint64>(rowStart - start, bytes.size());
+        const qint64 to = std::min<qint64>(end.contentEnd - start, bytes.size());
+        rows.push_back(TextRow { rowStart, end.contentEnd, end.next,
+            m_file->decode(QByteArrayView(bytes).sliced(from, std::max<qint64>(0, to - from))) });
+        rowStart = end.next;
+    }
+    return rows;
+}
+
+qint64 PagedText::lineStartAt(qint64 offset) const
+{
+    const qint64 first = textStart();
+    const int unit = unitBytes(*m_file);
+    const RowScanner units(m_file->encoding(), 0);
+    const QByteArray here = m_file->read(offset, unit);
+    const auto unitIn = [&units](const QByteArray& bytes, qsizetype at) { return units.unitAt(bytes, at); };
+    const bool atLineFeed = here.size() == unit && unitIn(here, 0) == u'\n';
+    qint64 to = offset;
+    while (to > first && offset - to < kLookBack) {
+        const qint64 from = std::max(first, to - kPieceBytes);
+        const QByteArray bytes = m_file->read(from, to - from);
+        if (bytes.size() < to - from)
+            return std::max(first, offset - kLookBack);
+        for (qsizetype at = bytes.size() - unit; at >= 0; at -= unit) {
+            const char32_t value = unitIn(bytes, at);
+            // A CR just before the LF at offset ends the same line as that LF.
+            const bool crOfLineFeed = value == u'\r' && atLineFeed && from + at + unit == offset;
+            if ((value == u'\n' || value == u'\r') && !crOfLineFeed)
+                return from + at + unit;
+        }
+        to = from;
+    }
+    return to <= first ? first : std::max(first, offset - kLookBack);
+}
+
+qint64 PagedText::searchStart(qint64 offset) const
+{
+    const std::optional<std::pair<qint64, qint64>> block = m_index->blockAt(offset);
+    return block ? block->second : lineStartAt(offset);
+}
+
+qint64 PagedText::rowStartAt(qint64 offset) const
+{
+    const qint64 first = textStart();
+    const int unit = unitBytes(*m_file);
+    offset = std::clamp(offset, first, std::max(first, textEnd() - 1));
+    offset = first + (offset - first) / unit * unit;
+    const qint64 from = searchStart(offset);
+    qint64 start = from;
+    for (const RowEnd& end : scan(from, SIZE_MAX, offset)) {
+        if (end.next > offset || end.next >= textEnd())
+            break;
+        start = end.next;
+    }
+    return start;
+}
+
+qint64 PagedText::moveBy(qint64 start, qint64 count) const
+{
+    const qint64 first = textStart();
+    if (count > 0) {
+        const std::vector<RowEnd> ends = scan(start, static_cast<size_t>(count), kNoLimit);
+        // Where the last row ends no row starts: the end of the file, or of what a shrunk file still has.
+        qint64 at = start;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const bool last = i + 1 == ends.size() && ends.size() < static_cast<size_t>(count);
+            if (ends[i].next >= textEnd() || last)
+                break;
+            at = ends[i].next;
+        }
+        return at;
+    }
+    qint64 needed = -count;
+    qint64 end = start;
+    while (needed > 0 && end > first) {
+        const qint64 from = searchStart(end - unitBytes(*m_file));
+        std::vector<qint64> starts { from };
+        for (const RowEnd& row : scan(from, SIZE_MAX, end - 1)) {
+            if (row.next >= end)
+                break;
+            starts.push_back(row.next);
+        }
+        const qint64 taken = std::min<qint64>(needed, static_cast<qint64>(starts.size()));
+        end = starts[starts.size() - static_cast<size_t>(taken)];
+        needed -= taken;
+    }
+    return end;
+}
+
+qint64 PagedText::lastRowsStart(qint64 count) const
+{
+    return moveBy(textEnd(), -std::max<qint64>(1, count));
+}
+
+double PagedText::averageRowBytes() const
+{
+    const RowIndex::Progress progress = m_index->progress();
+    if (progress.rows >= 64)
+        return std::max(1.0, static_cast<double>(progress.indexedBytes - textStart()) / progress.rows);
+    if (m_sampleAverage <= 0) {
+        const std::vector<RowEnd> ends = scan(textStart(), 256, kNoLimit);
+        m_sampleAverage = ends.empty()
+            ? kDefaultRowBytes
+            : std::max(1.0, static_cast<double>(ends.back().next - textStart()) / static_cast<double>(ends.size()));
+    }
+    return m_sampleAverage;
+}
+
+qint64 PagedText::rowNumberOf(qint64 start) const
+{
+    if (const std::optional<std::pair<qint64, qint64>> block = m_index->blockAt(start)) {
+        qint64 row = block->first;
+        for (const RowEnd& end : scan(block->second, SIZE_MAX, start)) {
+            if (end.next > start)
+                break;
+            ++row;
+        }
+        return row;
+    }
+    const RowIndex::Progress progress = m_index->progress();
+    return progress.rows + std::llround(static_cast<double>(start - progress.indexedBytes) / averageRowBytes());
+}
+
+qint64 PagedText::startOfRow(qint64 row) const
+{
+    row = std::max<qint64>(0, row);
+    const RowIndex::Progress progress = m_index->progress();
+    if (row <= progress.rows || progress.complete) {
+        if (const std::optional<std::pair<qint64, qint64>> block = m_index->blockOfRow(row)) {
+            const qint64 ahead = row - block->first;
+            return ahead == 0 ? block->second : moveBy(block->second, ahead);
+        }
+    }
+    const auto offset
+        = progress.indexedBytes + std::llround(static_cast<double>(row - progress.rows) * averageRowBytes());
+    return rowStartAt(offset);
+}
+
+qint64 PagedText::rowCount() const
+{
+    const RowIndex::Progress progress = m_index->progress();
+    if (progress.complete)
+        return progress.rows;
+    return progress.rows + std::llround(static_cast<double>(textEnd() - progress.indexedBytes) / averageRowBytes());
+}
+
+QString PagedText::textBetween(TextPosition from, TextPosition to, qint64 maxBytes) const
+{
+    QString text;
+    qint64 at = from.rowStart;
+    while (at <= to.rowStart && at < textEnd()) {
+        const std::vector<TextRow> rows = rowsFrom(at, 256);
+        if (rows.empty())
+            break;
+        for (const TextRow& row : rows) {
+            if (row.start > to.rowStart)
+                return text;
+            QString piece = row.start == to.rowStart ? row.text.left(to.index) : row.text;
+            if (row.start == from.rowStart)
+                piece = piece.mid(from.index);
+            text += piece;
+            if (row.start != to.rowStart && row.endsLine())
+                text += u'\n';
+            if (row.next - from.rowStart >= maxBytes)
+                return text;
+        }
+        at = rows.back().next;
+    }
+    return text;
+}
+
+} // namespace forms

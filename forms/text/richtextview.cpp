@@ -1,0 +1,523 @@
+// SPDX-License-Identifier: MIT
+#include "text/richtextview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace forms {
+
+namespace {
+
+// A text document's margin around its text.
+constexpr qreal kMargin = 4;
+// Documents of this few blocks are laid out whole, so their scroll bar is exact from the start.
+constexpr size_t kExactBlocks = 256;
+// Laid-out blocks kept around the view; the rest are laid out again when they come back into sight.
+constexpr size_t kMostLayouts = 512;
+// The vertical bar's range is an int: a taller document counts several pixels per step.
+constexpr qreal kMostBarSteps = 1 << 30;
+
+bool isBreakAfter(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == QChar::LineSeparator;
+}
+
+} // namespace
+
+RichTextView::RichTextView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &RichTextView::verticalAction);
+}
+
+RichTextView::~RichTextView() = default;
+
+void RichTextView::setDocument(RtfDocument document)
+{
+    m_document = std::move(document);
+    m_formats.clear();
+    m_formats.reserve(m_document.formats.size());
+    for (const RtfCharFormat& format : m_document.formats)
+        m_formats.push_back(textCharFormat(format));
+    buildBlocks();
+    m_topBlock = 0;
+    m_topOffset = -kMargin;
+    m_anchor = m_cursor = 0;
+    relayout();
+    viewport()->update();
+}
+
+void RichTextView::buildBlocks()
+{
+    m_blocks.clear();
+    m_nextRun = 0;
+    const QString& text = m_document.text;
+    if (text.isEmpty())
+        return;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        addParagraph(start, end < 0 ? text.size() : end);
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+}
+
+void RichTextView::addParagraph(qsizetype start, qsizetype end)
+{
+    const QString& text = m_document.text;
+    const std::vector<RtfRun>& runs = m_document.runs;
+    while (true) {
+        // A part ends after maxBlockLength characters or maxBlockRuns changes of format, whichever comes first.
+        while (m_nextRun < runs.size() && runs[m_nextRun].start <= start)
+            ++m_nextRun;
+        qsizetype limit = start + maxBlockLength;
+        if (m_nextRun + maxBlockRuns < runs.size())
+            limit = std::min(limit, runs[m_nextRun + maxBlockRuns].start);
+        if (end <= limit)
+            break;
+        // Cut after a space near the limit, else at the limit between characters.
+        qsizetype split = limit;
+        for (qsizetype at = limit; at > start + (limit - start) * 9 / 10; --at) {
+            if (isBreakAfter(text.at(at - 1))) {
+                split = at;
+                break;
+            }
+        }
+        if (text.at(split).isLowSurrogate() && split - 1 > start)
+            --split;
+        m_blocks.push_back(start);
+        start = split;
+    }
+    m_blocks.push_back(start);
+}
+
+qsizetype RichTextView::blockLength(size_t block) const
+{
+    const QString& text = m_document.text;
+    if (block + 1 == m_blocks.size())
+        return text.size() - m_blocks[block];
+    const qsizetype next = m_blocks[block + 1];
+    // A paragraph's last block ends before its LF; the other parts of a long one end where the next begins.
+    return (text.at(next - 1) == u'\n' ? next - 1 : next) - m_blocks[block];
+}
+
+int RichTextView::formatIndexAt(qsizetype position) const
+{
+    const std::vector<RtfRun>& runs = m_document.runs;
+    const auto after = std::upper_bound(
+        runs.begin(), runs.end(), position, [](qsizetype at, const RtfRun& run) { return at < run.start; });
+    return after == runs.begin() ? -1 : (after - 1)->format;
+}
+
+QTextCharFormat RichTextView::formatAt(qsizetype position) const
+{
+    const int index = formatIndexAt(position);
+    return index < 0 ? QTextCharFormat() : m_formats[static_cast<size_t>(index)];
+}
+
+qreal RichTextView::layoutWidth() const
+{
+    return std::max<qreal>(1, viewport()->width() - 2 * kMargin);
+}
+
+const QTextLayout& RichTextView::layoutOf(size_t block)
+{
+    if (const auto found = m_layouts.find(block); found != m_layouts.end())
+        return *found->second;
+    if (m_layouts.size() >= kMostLayouts) {
+        std::erase_if(m_layouts, [this](const auto& entry) {
+            return entry.first + 64 < m_topBlock || entry.first > m_topBlock + kMostLayouts / 2;
+        });
+    }
+    const qsizetype start = m_blocks[block];
+    const qsizetype length = blockLength(block);
+    auto layout = std::make_unique<QTextLayout>(m_document.text.mid(start, length), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    QList<QTextLayout::FormatRange> ranges;
+    const std::vector<RtfRun>& runs = m_document.runs;
+    auto run
+        = std::upper_bound(runs.begin(), runs.end(), start, [](qsizetype at, const RtfRun& r) { return at < r.start; });
+    if (run != runs.begin())
+        --run;
+    const qsizetype end = start + length;
+    for (; run != runs.end() && run->start < end; ++run) {
+        const qsizetype runEnd = run + 1 != runs.end() ? (run + 1)->start : m_document.text.size();
+        const qsizetype from = std::max(run->start, start);
+        const qsizetype to = std::min(runEnd, end);
+        if (from < to)
+            ranges.append({ static_cast<int>(from - start), static_cast<int>(to - from),
+                m_formats[static_cast<size_t>(run->format)] });
+    }
+    layout->setFormats(ranges);
+    layout->setCacheEnabled(true);
+    // Lines as a text document lays them out: leading included, each line's height rounded up.
+    qreal y = 0;
+    const qreal width = layoutWidth();
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setLeadingIncluded(true);
+        line.setPosition(QPointF(0, y));
+        y += std::ceil(line.height());
+    }
+    layout->endLayout();
+    m_heights[block] = static_cast<float>(std::max<qreal>(1, y));
+    return *m_layouts.emplace(block, std::move(layout)).first->second;
+}
+
+qreal RichTextView::laidOutHeight(size_t block)
+{
+    layoutOf(block);
+    return m_heights[block];
+}
+
+qreal RichTextView::plannedHeight(size_t block, int format) const
+{
+    if (m_exact)
+        return m_heights[block];
+    const auto& [charWidth, lineHeight] = m_metrics[static_cast<size_t>(format + 1)];
+    const qreal lines
+        = std::max<qreal>(1, std::ceil(static_cast<qreal>(blockLength(block)) * charWidth / layoutWidth()));
+    return lines * lineHeight;
+}
+
+qreal RichTextView::topOf(size_t block) const
+{
+    const size_t group = block / groupBlocks;
+    qreal top = m_groupTops[group];
+    for (size_t b = group * groupBlocks; b < block; ++b)
+        top += plannedHeight(b, formatIndexAt(m_blocks[b]));
+    return top;
+}
+
+void RichTextView::relayout()
+{
+    m_layouts.clear();
+    m_laidOutWidth = layoutWidth();
+    m_heights.assign(m_blocks.size(), 0);
+    m_metrics.clear();
+    for (int format = -1; format < static_cast<int>(m_formats.size()); ++format) {
+        const QFont shown = format < 0 ? font() : m_formats[static_cast<size_t>(format)].font().resolve(font());
+        const QFontMetricsF metrics(shown);
+        m_metrics.emplace_back(metrics.averageCharWidth(), std::ceil(metrics.height() + metrics.leading()));
+    }
+    m_exact = m_blocks.size() <= kExactBlocks;
+    if (m_exact) {
+        for (size_t b = 0; b < m_blocks.size(); ++b)
+            laidOutHeight(b);
+    }
+    // One walk over the blocks and the runs together: a long document's estimates cost no searching.
+    m_groupTops.assign(m_blocks.size() / groupBlocks + 2, kMargin);
+    const std::vector<RtfRun>& runs = m_document.runs;
+    size_t run = 0;
+    int format = -1;
+    qreal top = kMargin;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        if (b % groupBlocks == 0)
+            m_groupTops[b / groupBlocks] = top;
+        while (run < runs.size() && runs[run].start <= m_blocks[b])
+            format = runs[run++].format;
+        top += plannedHeight(b, format);
+    }
+    m_total = top + kMargin;
+    m_topBlock = std::min(m_topBlock, m_blocks.empty() ? size_t { 0 } : m_blocks.size() - 1);
+    updateScrollBar();
+}
+
+void RichTextView::updateScrollBar()
+{
+    const qreal range = std::max<qreal>(0, m_total - viewport()->height());
+    m_pixelsPerStep = std::max<qreal>(1, range / kMostBarSteps);
+    QScrollBar* bar = verticalScrollBar();
+    m_settingBar = true;
+    bar->setRange(0, static_cast<int>(std::ceil(range / m_pixelsPerStep)));
+    bar->setPageStep(std::max(1, static_cast<int>(viewport()->height() / m_pixelsPerStep)));
+    bar->setSingleStep(std::max(1, static_cast<int>(fontMetrics().lineSpacing() / m_pixelsPerStep)));
+    keepEndInView();
+    m_barValue = barValueOfTop();
+    bar->setValue(m_barValue);
+    m_settingBar = false;
+}
+
+int RichTextView::barValueOfTop() const
+{
+    const int maximum = verticalScrollBar()->maximum();
+    if (m_atEnd || m_blocks.empty())
+        return maximum;
+    const qreal estimated = plannedHeight(m_topBlock, formatIndexAt(m_blocks[m_topBlock]));
+    const qreal actual = m_heights[m_topBlock] > 0 ? m_heights[m_topBlock] : estimated;
+    const qreal offset = m_topOffset < 0 ? m_topOffset : m_topOffset * estimated / actual;
+    const qreal y = topOf(m_topBlock) + offset;
+    return static_cast<int>(std::clamp<qreal>(std::round(y / m_pixelsPerStep), 0, maximum));
+}
+
+void RichTextView::keepEndInView()
+{
+    m_atEnd = false;
+    const size_t count = m_blocks.size();
+    if (count == 0) {
+        m_atEnd = true;
+        return;
+    }
+    const qreal height = viewport()->height();
+    qreal bottom = -m_topOffset;
+    size_t block = m_topBlock;
+    while (block < count && bottom < height)
+        bottom += heightOf(block++);
+    if (block < count || bottom + kMargin > height)
+        return;
+    // The end is in sight above the bottom: the last block and the margin below it end at the bottom.
+    const qreal room = height - kMargin;
+    qreal used = 0;
+    size_t last = count;
+    while (last > 0 && used + heightOf(last - 1) <= room) {
+        used += heightOf(last - 1);
+        --last;
+    }
+    if (last == 0) {
+        m_topBlock = 0;
+        m_topOffset = -kMargin;
+    } else {
+        m_topBlock = last - 1;
+        m_topOffset = heightOf(last - 1) - (room - used);
+    }
+    m_atEnd = true;
+}
+
+void RichTextView::scrollByPixels(qreal pixels)
+{
+    if (m_blocks.empty())
+        return;
+    m_topOffset += pixels;
+    while (m_topBlock + 1 < m_blocks.size() && m_topOffset >= heightOf(m_topBlock)) {
+        m_topOffset -= heightOf(m_topBlock);
+        ++m_topBlock;
+    }
+    while (m_topBlock > 0 && m_topOffset < 0) {
+        --m_topBlock;
+        m_topOffset += heightOf(m_topBlock);
+    }
+    if (m_topBlock == 0)
+        m_topOffset = std::max(m_topOffset, -kMargin);
+    keepEndInView();
+    viewport()->update();
+}
+
+void RichTextView::jumpToBarValue(int value)
+{
+    if (m_blocks.empty())
+        return;
+    const qreal y = value * m_pixelsPerStep;
+    // The group by its kept top, then the block within it.
+    const auto after = std::upper_bound(m_groupTops.begin(), m_groupTops.end() - 1, y);
+    size_t block
+        = after == m_groupTops.begin() ? 0 : static_cast<size_t>(after - m_groupTops.begin() - 1) * groupBlocks;
+    block = std::min(block, m_blocks.size() - 1);
+    qreal top = topOf(block);
+    while (block + 1 < m_blocks.size()) {
+        const qreal height = plannedHeight(block, formatIndexAt(m_blocks[block]));
+        if (top + height > y)
+            break;
+        top += height;
+        ++block;
+    }
+    m_topBlock = block;
+    const qreal estimated = plannedHeight(block, formatIndexAt(m_blocks[block]));
+    m_topOffset = y < kMargin ? y - kMargin : (y - top) * heightOf(block) / estimated;
+    if (value >= verticalScrollBar()->maximum()) {
+        m_topBlock = m_blocks.size() - 1;
+        m_topOffset = heightOf(m_topBlock);
+    }
+    keepEndInView();
+    m_barValue = value;
+    viewport()->update();
+}
+
+void RichTextView::verticalAction(int action)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const qreal line = fontMetrics().lineSpacing();
+    const qreal page = viewport()->height();
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderSingleStepSub:
+        scrollByPixels(action == QAbstractSlider::SliderSingleStepAdd ? line : -line);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+    case QAbstractSlider::SliderPageStepSub:
+        scrollByPixels(action == QAbstractSlider::SliderPageStepAdd ? page : -page);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        m_topBlock = 0;
+        m_topOffset = -kMargin;
+        keepEndInView();
+        viewport()->update();
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        jumpToBarValue(bar->maximum());
+        break;
+    case QAbstractSlider::SliderMove:
+        if (bar->isSliderDown()) {
+            jumpToBarValue(bar->sliderPosition());
+            return;
+        }
+        scrollByPixels((bar->sliderPosition() - bar->value()) * m_pixelsPerStep);
+        break;
+    default:
+        return;
+    }
+    m_barValue = barValueOfTop();
+    bar->setSliderPosition(m_barValue);
+}
+
+void RichTextView::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    if (!m_settingBar && verticalScrollBar()->value() != m_barValue)
+        jumpToBarValue(verticalScrollBar()->value());
+    viewport()->update();
+}
+
+void RichTextView::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().base());
+    painter.setPen(palette().text().color());
+    const qsizetype from = std::min(m_anchor, m_cursor);
+    const qsizetype to = std::max(m_anchor, m_cursor);
+    QTextCharFormat selected;
+    selected.setBackground(palette().highlight());
+    selected.setForeground(palette().highlightedText());
+    qreal y = -m_topOffset;
+    m_paintedBlocks = 0;
+    for (size_t block = m_topBlock; block < m_blocks.size() && y < viewport()->height(); ++block) {
+        const QTextLayout& layout = layoutOf(block);
+        const qsizetype blockStart = m_blocks[block];
+        QList<QTextLayout::FormatRange> selections;
+        const qsizetype start = std::max(from, blockStart);
+        const qsizetype end = std::min(to, blockStart + blockLength(block));
+        if (start < end)
+            selections.append({ static_cast<int>(start - blockStart), static_cast<int>(end - start), selected });
+        layout.draw(&painter, QPointF(kMargin, y), selections);
+        y += heightOf(block);
+        ++m_paintedBlocks;
+    }
+}
+
+void RichTextView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (layoutWidth() != m_laidOutWidth)
+        relayout();
+    else
+        updateScrollBar();
+}
+
+void RichTextView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        relayout();
+        viewport()->update();
+    }
+}
+
+void RichTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (event->matches(QKeySequence::MoveToStartOfDocument) || event->key() == Qt::Key_Home) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    } else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->key() == Qt::Key_End) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+qsizetype RichTextView::positionAt(QPoint point)
+{
+    if (m_blocks.empty())
+        return -1;
+    qreal y = -m_topOffset;
+    if (point.y() < y)
+        return m_blocks[m_topBlock];
+    for (size_t block = m_topBlock; block < m_blocks.size(); ++block) {
+        const qreal height = heightOf(block);
+        if (point.y() < y + height || block + 1 == m_blocks.size()) {
+            const QTextLayout& layout = layoutOf(block);
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                if (point.y() < y + line.y() + line.height() || i + 1 == layout.lineCount())
+                    return m_blocks[block] + line.xToCursor(point.x() - kMargin);
+            }
+            return m_blocks[block];
+        }
+        y += height;
+    }
+    return m_document.text.size();
+}
+
+void RichTextView::mousePressEvent(QMouseEvent* event)
+{
+    const qsizetype position = positionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && position >= 0) {
+        m_cursor = position;
+        if (!(event->modifiers() & Qt::ShiftModifier))
+            m_anchor = m_cursor;
+        viewport()->update();
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void RichTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    const qsizetype position = positionAt(event->position().toPoint());
+    if ((event->buttons() & Qt::LeftButton) && position >= 0) {
+        m_cursor = position;
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+QString RichTextView::selectedText() const
+{
+    const qsizetype from = std::min(m_anchor, m_cursor);
+    const qsizetype to = std::max(m_anchor, m_cursor);
+    QString text = m_document.text.mid(from, std::min(to - from, copyLimit));
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+void RichTextView::selectAll()
+{
+    m_anchor = 0;
+    m_cursor = m_document.text.size();
+    viewport()->update();
+}
+
+void RichTextView::copy() const
+{
+    if (m_anchor != m_cursor)
+        QApplication::clipboard()->setText(selectedText());
+}
+
+} // namespace forms

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QTextCharFormat>
+#include <QTextLayout>
+
+#include "text/rtfdocument.h"
+
+namespace forms {
+
+/**
+ * A read-only view of an RTF document of any shape: it lays out only the
+ * paragraphs in sight, wrapped to its width, as a text document would draw
+ * them, so neither half a million paragraphs nor one paragraph of a million
+ * formatting runs keeps the window waiting. Until a paragraph has been laid
+ * out its height is estimated from its length, and the vertical scroll bar
+ * from those estimates.
+ * @note A paragraph longer than maxBlockLength characters, or with more
+ * than maxBlockRuns changes of format, is laid out in parts of about that
+ * size, each beginning a new line. Text is selected
+ * with the mouse or Ctrl+A and copied with Ctrl+C, at most copyLimit
+ * characters.
+ */
+class RichTextView : public QAbstractScrollArea {
+public:
+    static constexpr qsizetype maxBlockLength = 2000;
+    /** Changes of format in one part at most: a text layout slows down with many of them. */
+    static constexpr size_t maxBlockRuns = 200;
+    static constexpr qsizetype copyLimit = qsizetype { 16 } << 20;
+
+    explicit RichTextView(QWidget* parent);
+    ~RichTextView() override;
+
+    /** Shows a document from its start, with no selection. */
+    void setDocument(RtfDocument document);
+    const RtfDocument& document() const { return m_document; }
+
+    /** The character format drawn at a position of the document's text. */
+    QTextCharFormat formatAt(qsizetype position) const;
+    /** The parts of paragraphs the last paint laid out and drew: all the view lays out. */
+    qsizetype paintedBlockCount() const { return m_paintedBlocks; }
+    qsizetype blockCount() const { return static_cast<qsizetype>(m_blocks.size()); }
+    /** Blocks whose positions are summed per group. */
+    static constexpr size_t groupBlocks = 64;
+
+    /** The selected text, line ends as LF, at most copyLimit characters. */
+    QString selectedText() const;
+    void selectAll();
+    void copy() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void buildBlocks();
+    void addParagraph(qsizetype start, qsizetype end);
+    qsizetype blockLength(size_t block) const;
+    int formatIndexAt(qsizetype position) const;
+    qreal layoutWidth() const;
+    /** The block laid out at the view's width; kept while it stays near the view. */
+    const QTextLayout& layoutOf(size_t block);
+    qreal heightOf(size_t block) { return m_heights[block] > 0 ? m_heights[block] : laidOutHeight(block); }
+    qreal laidOutHeight(size_t block);
+    /** The height a block counts with on the scroll bar: laid out in a short document, else estimated. */
+    qreal plannedHeight(size_t block, int format) const;
+    /** The document position of a block's top, from the positions kept per group of blocks. */
+    qreal topOf(size_t block) const;
+    void relayout();
+    void updateScrollBar();
+    int barValueOfTop() const;
+    void scrollByPixels(qreal pixels);
+    void jumpToBarValue(int value);
+    void keepEndInView();
+    void verticalAction(int action);
+    /** The text position under a point of the viewport, -1 when there is no text. */
+    qsizetype positionAt(QPoint point);
+
+    RtfDocument m_document;
+    std::vector<QTextCharFormat> m_formats;
+    /** Where each block (a paragraph, or a part of a long one) starts in the text. */
+    std::vector<qsizetype> m_blocks;
+    /** Heights of the blocks laid out so far at the current width; 0 for the others. */
+    std::vector<float> m_heights;
+    /** Per format: the estimated width of a character and height of a line. */
+    std::vector<std::pair<qreal, qreal>> m_metrics;
+    /** Estimated document position of the top of every groupBlocks-th block, and of the end. */
+    std::vector<qreal> m_groupTops;
+    bool m_exact = false;
+    size_t m_nextRun = 0;
+    qreal m_total = 0;
+    std::unordered_map<size_t, std::unique_ptr<QTextLayout>> m_layouts;
+    qreal m_laidOutWidth = -1;
+    size_t m_topBlock = 0;
+    /** Pixels of the top block above the view; below zero in the margin above the first. */
+    qreal m_topOffset = 0;
+    /** True when the last rows are in view: the bar then stands at its end. */
+    bool m_atEnd = true;
+    int m_barValue = 0;
+    qreal m_pixelsPerStep = 1;
+    bool m_settingBar = false;
+    qsizetype m_anchor = 0;
+    qsizetype m_cursor = 0;
+    qsizetype m_paintedBlocks = 0;
+};
+
+} // namespace forms

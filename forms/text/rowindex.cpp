@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "text/rowindex.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "text/rowscanner.h"
+#include "text/textfile.h"
+
+namespace forms {
+
+namespace {
+
+std::atomic<int> g_running { 0 };
+
+} // namespace
+
+RowIndex::RowIndex(std::shared_ptr<const TextFile> file)
+    : m_file(std::move(file))
+{
+    m_blockStarts.push_back(m_file->textStart());
+    m_progress.indexedBytes = m_file->textStart();
+    ++g_running;
+    m_thread = std::jthread([this](const std::stop_token& stop) {
+        run(stop);
+        --g_running;
+    });
+}
+
+RowIndex::~RowIndex() = default;
+
+int RowIndex::runningThreads()
+{
+    return g_running.load();
+}
+
+void RowIndex::run(const std::stop_token& stop)
+{
+    RowScanner scanner(m_file->encoding(), m_file->textStart());
+    std::vector<RowEnd> ends;
+    std::vector<qint64> blocks;
+    qint64 rows = 0;
+    bool complete = false;
+    while (!complete && !stop.stop_requested()) {
+        const qint64 at = scanner.position();
+        const QByteArray piece = m_file->read(at, pieceBytes);
+        // A short read is the end: the file may have shrunk since it was opened.
+        complete = piece.size() < pieceBytes || at + piece.size() >= m_file->size();
+        ends.clear();
+        scanner.feed(piece, ends, SIZE_MAX, complete);
+        blocks.clear();
+        for (const RowEnd& end : ends) {
+            if (++rows % blockRows == 0)
+                blocks.push_back(end.next);
+        }
+        const std::scoped_lock lock(m_mutex);
+        m_blockStarts.insert(m_blockStarts.end(), blocks.begin(), blocks.end());
+        m_progress = Progress { scanner.rowStart(), rows, complete };
+    }
+}
+
+RowIndex::Progress RowIndex::progress() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_progress;
+}
+
+std::optional<std::pair<qint64, qint64>> RowIndex::blockAt(qint64 offset) const
+{
+    const std::scoped_lock lock(m_mutex);
+    if (offset >= m_progress.indexedBytes && !m_progress.complete)
+        return std::nullopt;
+    const auto after = std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), offset);
+    const auto block = after == m_blockStarts.begin() ? after : after - 1;
+    return std::make_pair(static_cast<qint64>(block - m_blockStarts.begin()) * blockRows, *block);
+}
+
+std::optional<std::pair<qint64, qint64>> RowIndex::blockOfRow(qint64 row) const
+{
+    const std::scoped_lock lock(m_mutex);
+    const qint64 block = std::max<qint64>(0, row) / blockRows;
+    if (block >= static_cast<qint64>(m_blockStarts.size()))
+        return std::nullopt;
+    return std::make_pair(block * blockRows, m_blockStarts[static_cast<size_t>(block)]);
+}
+
+} // namespace forms
