@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,22 +40,40 @@ namespace {
 
 // --- samples --------------------------------------------------------------------------------------
 
-/** Points of a picture, in its own pixels, whose colours tell that it is on screen. */
+/**
+ * Points whose colours tell that a picture is on screen: in the viewer, of
+ * the picture from its top-left; for an anchor, of the screen, away from the
+ * viewer's window, so that they show black until the anchor draws.
+ */
 const std::pair<int, int> kProbePoints[] = { { 20, 20 }, { 300, 30 }, { 30, 250 }, { 250, 200 } };
 
-/** A file the rows open, and its colours at the probe points. */
+/** A picture's colour at a point of its own. */
+using Colours = std::function<QRgb(int x, int y)>;
+
+/** A file the rows open, and how to know its colours. */
 struct Sample {
     std::string file; ///< its name in the samples folder; the folder lists them in this order
+    QSize size;
     std::function<void(const fs::path&)> make;
-    std::function<std::vector<Probe>(const fs::path&)> probes;
+    std::function<Colours(const fs::path&)> colours;
 };
 
-std::vector<Probe> probesOf(const QImage& image)
+/** The probes of screen points that show a picture whose (0, 0) lies at origin. */
+std::vector<Probe> probesAt(const Colours& colours, std::pair<int, int> origin, bool pointsOfPicture)
 {
     std::vector<Probe> probes;
-    for (const auto& [x, y] : kProbePoints)
-        probes.push_back({ x, y, image.pixel(x, y) & 0xffffffu });
+    for (const auto& [x, y] : kProbePoints) {
+        const int screenX = pointsOfPicture ? origin.first + x : x;
+        const int screenY = pointsOfPicture ? origin.second + y : y;
+        probes.push_back({ screenX, screenY, colours(screenX - origin.first, screenY - origin.second) & 0xffffffu });
+    }
     return probes;
+}
+
+Colours decodedColours(const fs::path& path)
+{
+    const auto image = std::make_shared<QImage>(QString::fromStdString(path.string()));
+    return [image](int x, int y) { return image->pixel(x, y); };
 }
 
 void write(const QImage& image, const fs::path& path, const char* format)
@@ -85,35 +104,22 @@ void makeHugeJpeg(const fs::path& path, int width, int height)
     fs::rename(path.string() + ".part", path);
 }
 
-std::vector<Probe> fieldProbes(int width, int height)
-{
-    std::vector<Probe> probes;
-    for (const auto& [x, y] : kProbePoints)
-        probes.push_back({ x, y, bench::field(x, y, width, height) & 0xffffffu });
-    return probes;
-}
-
-const Sample kBlank { "a-blank.png",
+const Sample kBlank { "a-blank.png", QSize(640, 480),
     [](const fs::path& path) {
         QImage black(640, 480, QImage::Format_RGB32);
         black.fill(Qt::black);
         write(black, path, "png");
     },
-    [](const fs::path&) {
-        std::vector<Probe> probes;
-        for (const auto& [x, y] : kProbePoints)
-            probes.push_back({ x, y, 0 });
-        return probes;
-    } };
+    [](const fs::path&) { return [](int, int) { return QRgb(0); }; } };
 
 const Sample kSamples[] = {
     kBlank,
-    { "b-photo.jpg", [](const fs::path& path) { write(bench::photo(6000, 4000), path, "jpeg"); },
-        [](const fs::path& path) { return probesOf(QImage(QString::fromStdString(path.string()))); } },
-    { "c-photo.png", [](const fs::path& path) { write(bench::photo(6000, 4000), path, "png"); },
-        [](const fs::path& path) { return probesOf(QImage(QString::fromStdString(path.string()))); } },
-    { "d-huge.jpg", [](const fs::path& path) { makeHugeJpeg(path, 30000, 20000); },
-        [](const fs::path&) { return fieldProbes(30000, 20000); } },
+    { "b-photo.jpg", QSize(6000, 4000), [](const fs::path& path) { write(bench::photo(6000, 4000), path, "jpeg"); },
+        decodedColours },
+    { "c-photo.png", QSize(6000, 4000), [](const fs::path& path) { write(bench::photo(6000, 4000), path, "png"); },
+        decodedColours },
+    { "d-huge.jpg", QSize(30000, 20000), [](const fs::path& path) { makeHugeJpeg(path, 30000, 20000); },
+        [](const fs::path&) { return [](int x, int y) { return bench::field(x, y, 30000, 20000); }; } },
 };
 
 int entryOf(const std::string& file)
@@ -180,19 +186,31 @@ private:
 struct Anchor {
     std::string name;
     std::function<std::vector<std::string>(const std::string& file)> command;
-    /** Its time ends when it exits (a decoder), not when the probes show. */
-    bool untilExit = false;
+    /**
+     * Where it shows a picture's (0, 0) on the screen; nothing for a program
+     * that shows none (a decoder), whose time ends when it exits.
+     */
+    std::function<std::optional<std::pair<int, int>>(QSize picture)> origin;
 };
 
-const Anchor kFeh { "feh, exec → same pixels", [](const std::string& file) {
-                       return std::vector<std::string> { "feh", "--geometry", "1280x1024+0+0", "--borderless",
-                           "--image-bg", "black", file };
-                   } };
-const Anchor kDjpeg { "djpeg, exec → whole picture decoded",
+const Anchor kFeh {
+    "feh, exec → same pixels",
+    [](const std::string& file) {
+        return std::vector<std::string> { "feh", "--geometry", "1280x1024+0+0", "--borderless", "--image-bg", "black",
+            file };
+    },
+    // Unscaled, in the middle of its screen-sized window.
+    [](QSize picture) {
+        return std::optional(std::pair { (1280 - picture.width()) / 2, (1024 - picture.height()) / 2 });
+    },
+};
+const Anchor kDjpeg {
+    "djpeg, exec → whole picture decoded",
     [](const std::string& file) {
         return std::vector<std::string> { "djpeg", "-outfile", "/dev/null", file };
     },
-    true };
+    [](QSize) { return std::optional<std::pair<int, int>>(); },
+};
 
 /** One line of the table: a click on a sample in the viewer against an anchor program on it. */
 struct Row {
@@ -231,23 +249,22 @@ void pause(const Settings& settings)
 /** Shows the blank picture, so that the probes see black until the next picture comes. */
 void showBlank(XSession& x, Viewer& viewer, const fs::path& samples)
 {
-    const auto [dx, dy] = viewer.pictureOrigin();
     viewer.clickEntry(entryOf(kBlank.file));
-    if (!x.waitFor(kBlank.probes(samples / kBlank.file), dx, dy, 4, kTimeout))
+    if (!x.waitFor(probesAt(kBlank.colours(samples / kBlank.file), viewer.pictureOrigin(), true), 0, 0, 4, kTimeout))
         throw std::runtime_error("the blank picture did not show");
 }
 
 void viewerTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples, const Row& row,
-    const std::vector<Probe>& probes, Figures& figures)
+    const Colours& colours, Figures& figures)
 {
     showBlank(x, viewer, samples);
     pause(settings);
     const double idle = statusMegabytes(viewer.pid(), "VmRSS");
     resetPeak(viewer.pid());
-    const auto [dx, dy] = viewer.pictureOrigin();
+    const std::vector<Probe> probes = probesAt(colours, viewer.pictureOrigin(), true);
     const auto start = Clock::now();
     viewer.clickEntry(entryOf(row.sample));
-    const auto shown = x.waitFor(probes, dx, dy, kTolerance, kTimeout);
+    const auto shown = x.waitFor(probes, 0, 0, kTolerance, kTimeout);
     if (!shown) {
         x.saveScreen("/tmp/latency-failure.ppm");
         throw std::runtime_error("the viewer did not show " + row.sample + " (screen in /tmp/latency-failure.ppm)");
@@ -259,13 +276,15 @@ void viewerTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs
 }
 
 void anchorTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples, const Row& row,
-    const std::vector<Probe>& probes, Figures& figures)
+    const Colours& colours, Figures& figures)
 {
     showBlank(x, viewer, samples);
     pause(settings);
+    const auto origin = row.anchor->origin(kSamples[entryOf(row.sample)].size);
+    const std::vector<Probe> probes = origin ? probesAt(colours, *origin, false) : std::vector<Probe>();
     const auto start = Clock::now();
     Process anchor(row.anchor->command((samples / row.sample).string()), { { "DISPLAY", x.display() } });
-    if (row.anchor->untilExit) {
+    if (!origin) {
         if (!anchor.wait())
             throw std::runtime_error(row.anchor->name + " failed on " + row.sample);
         figures.anchor.push_back(millisecondsBetween(start, Clock::now()));
@@ -348,13 +367,13 @@ int run(int argc, char** argv)
     const Settings settings = parse(argc, argv);
     const fs::path samples = samplesFolder();
     std::vector<const Row*> rows;
-    std::vector<std::vector<Probe>> probes;
+    std::vector<Colours> colours;
     for (const Row& row : kRows) {
         if (row.work.find(settings.rowFilter) == std::string::npos
             && row.sample.find(settings.rowFilter) == std::string::npos)
             continue;
         rows.push_back(&row);
-        probes.push_back(kSamples[entryOf(row.sample)].probes(samples / row.sample));
+        colours.push_back(kSamples[entryOf(row.sample)].colours(samples / row.sample));
     }
     const fs::path config = fs::temp_directory_path() / ("orbalux-latency-" + std::to_string(::getpid()));
     fs::create_directories(config);
@@ -368,9 +387,9 @@ int run(int argc, char** argv)
             const bool viewerFirst = (round + int(i)) % 2 == 0;
             for (int turn = 0; turn < 2; ++turn) {
                 if ((turn == 0) == viewerFirst)
-                    viewerTrial(x, viewer, settings, samples, *rows[i], probes[i], figures[i]);
+                    viewerTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
                 else
-                    anchorTrial(x, viewer, settings, samples, *rows[i], probes[i], figures[i]);
+                    anchorTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
             }
         }
     }
