@@ -308,14 +308,15 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string spread(const std::vector<double>& values, const char* unit, int decimals = 0)
+/** The median and the range; the largest first instead for memory, which only the first load grows. */
+std::string spread(const std::vector<double>& values, const char* unit, int decimals = 0, bool largest = false)
 {
     if (values.empty())
         return "—";
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     char text[128];
-    std::snprintf(
-        text, sizeof text, "%.*f %s (%.*f–%.*f)", decimals, median(values), unit, decimals, *low, decimals, *high);
+    std::snprintf(text, sizeof text, "%.*f %s (%.*f–%.*f)", decimals, largest ? *high : median(values), unit, decimals,
+        *low, decimals, *high);
     return text;
 }
 
@@ -334,12 +335,14 @@ void printTable(const std::vector<const Row*>& rows, const std::vector<Figures>&
             spread(f.viewer, "ms").c_str(), rows[i]->anchor->name.c_str(), spread(f.anchor, "ms").c_str(),
             median(f.viewer) / median(f.anchor), *low, *high);
     }
-    std::printf("\n| picture | memory the viewer keeps | viewer's peak during the load, above idle | anchor's whole "
-                "process |\n|---|---|---|---|\n");
+    std::printf(
+        "\nMemory, largest (min–max): the viewer's allocator reuses a picture's memory after the first load.\n\n"
+        "| picture | memory the viewer keeps | viewer's peak during the load, above idle | anchor's whole "
+        "process |\n|---|---|---|---|\n");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Figures& f = figures[i];
-        std::printf("| %s | %s | %s | %s |\n", rows[i]->sample.c_str(), spread(f.kept, "MB", 1).c_str(),
-            spread(f.peak, "MB", 1).c_str(), spread(f.anchorMemory, "MB", 1).c_str());
+        std::printf("| %s | %s | %s | %s |\n", rows[i]->sample.c_str(), spread(f.kept, "MB", 1, true).c_str(),
+            spread(f.peak, "MB", 1, true).c_str(), spread(f.anchorMemory, "MB", 1, true).c_str());
     }
 }
 
