@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -25,13 +26,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QPainter>
-#include <QRadialGradient>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include "benchmain.h"
 #include "controls/image.h"
+#include "photo.h"
 #include "pictures/loadpicture.h"
 #include "sidebyside.h"
 
@@ -42,45 +42,6 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr std::size_t kPixelBytes = std::size_t(kWidth) * kHeight * 4;
-
-// --- the photo ----------------------------------------------------------------------------------
-
-/**
- * A photo-like picture: smooth colour fields, soft shapes and sensor-like
- * noise, so that both encoders work as hard as on a real photo.
- */
-QImage photo()
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    quint32 seed = 0x9e3779b9;
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            const int noise = int(seed % 9) - 4;
-            const int red = 40 + x * 170 / kWidth + noise;
-            const int green = 60 + y * 150 / kHeight + noise;
-            const int blue = 200 - (x + y) * 150 / (kWidth + kHeight) + noise;
-            row[x] = qRgb(red, green, blue);
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 40; ++i) {
-        const QPointF centre((i * 977) % kWidth, (i * 613) % kHeight);
-        const qreal radius = 150 + (i * 37) % 500;
-        QRadialGradient gradient(centre, radius);
-        gradient.setColorAt(0, QColor::fromHsv((i * 53) % 360, 160, 230, 200));
-        gradient.setColorAt(1, QColor::fromHsv((i * 53) % 360, 120, 90, 0));
-        painter.setBrush(gradient);
-        painter.drawEllipse(centre, radius, radius);
-    }
-    painter.end();
-    return image;
-}
 
 /** The JPEG and PNG files, written once per run. */
 struct Files {
@@ -95,7 +56,7 @@ const Files& files()
     static Files made;
     if (!made.jpeg.isEmpty())
         return made;
-    const QImage image = photo();
+    const QImage image = bench::photo(kWidth, kHeight);
     made.jpeg = made.folder.filePath(QStringLiteral("photo.jpg"));
     made.png = made.folder.filePath(QStringLiteral("photo.png"));
     QImageWriter jpeg(made.jpeg, "jpeg");
@@ -105,8 +66,9 @@ const Files& files()
         std::fprintf(stderr, "cannot write the sample pictures\n");
         std::exit(1);
     }
-    // Timing a loader that decodes wrongly would mean nothing: the PNG must come back exactly.
-    if (forms::LoadPicture(made.png).pixmap().toImage().convertToFormat(QImage::Format_RGB32) != image) {
+    // Timing a loader that decodes wrongly would mean nothing: the PNG's region must come back exactly.
+    const QImage kept = forms::LoadPicture(made.png).pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    if (kept != image.copy(QRect(QPoint(0, 0), kept.size()))) {
         std::fprintf(stderr, "LoadPicture does not give back the PNG's pixels\n");
         std::exit(1);
     }
@@ -315,11 +277,49 @@ void BM_ShownPictureMemory(benchmark::State& state)
     state.counters["increase_per_pixel_bytes"] = increase / kPixelBytes;
 }
 
+// --- pages -------------------------------------------------------------------------------------------
+
+/**
+ * Allocating and filling the pixels a picture keeps, after the machine sat
+ * idle as it does while a person looks at a picture: ordinary pages
+ * (argument 0) against huge pages (1), for a 1280 x 1024 and a 2560 x 1600
+ * screen's region.
+ */
+void BM_RegionPagesAfterIdle(benchmark::State& state)
+{
+    const bool huge = state.range(0) == 1;
+    const std::size_t bytes = std::size_t(state.range(1)) * 4;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto start = std::chrono::steady_clock::now();
+        void* memory = nullptr;
+        if (huge) {
+            memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            ::madvise(memory, bytes, MADV_HUGEPAGE);
+        } else {
+            memory = std::malloc(bytes);
+        }
+        std::memset(memory, 0x5a, bytes);
+        benchmark::DoNotOptimize(memory);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (huge)
+            ::munmap(memory, bytes);
+        else
+            std::free(memory);
+    }
+}
+
 void timed(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 }
 
+BENCHMARK(BM_RegionPagesAfterIdle)
+    ->ArgsProduct({ { 0, 1 }, { 1280 * 1024, 2560 * 1600 } })
+    ->ArgNames({ "huge", "pixels" })
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShownPictureMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLoadPictureVsLibjpeg)->Apply(timed);
 BENCHMARK(BM_PngLoadPictureVsLibpng)->Apply(timed);

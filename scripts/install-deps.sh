@@ -11,8 +11,8 @@ packages=(
     qt6-image-formats-plugins libgl-dev
     # synchronous "can this be played" answer for the media player
     libavformat-dev libavcodec-dev libavutil-dev
-    # JPEG pictures decoded straight into the picture's pixels
-    libjpeg62-turbo-dev
+    # JPEG and PNG pictures decoded straight into the pixels a screen can show
+    libjpeg62-turbo-dev libpng-dev
     # playback formats
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
@@ -23,6 +23,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ffmpeg libpng-dev libjpeg-turbo-progs
     libmagickcore-6.q16-dev
+    # the click-to-pixels benchmark: XTest clicks, and feh as the program it is measured against
+    libxtst-dev feh
     # independent writers and readers of picture formats for the picture readers' tests
     netpbm icoutils
     # real-window tests

@@ -13,12 +13,23 @@ namespace forms {
  * A picture as controls hold it: shown unscaled from the top-left corner.
  * @note Its natural size is in logical pixels, so a picture whose device
  * pixel ratio matches the screen shows one picture pixel per device pixel.
+ * A large photo keeps only its top-left region that a screen can show: its
+ * size is still the whole picture's, and a control taking that size shows
+ * nothing beyond the region.
  */
 class Picture {
 public:
     Picture() = default;
     explicit Picture(QPixmap pixmap, std::shared_ptr<const void> charge = nullptr)
         : m_pixmap(std::move(pixmap))
+        , m_pixelSize(m_pixmap.size())
+        , m_charge(std::move(charge))
+    {
+    }
+    /** The top-left region of a picture of pixelSize pixels (no more than the region when smaller). */
+    Picture(QPixmap region, QSize pixelSize, std::shared_ptr<const void> charge = nullptr)
+        : m_pixmap(std::move(region))
+        , m_pixelSize(pixelSize)
         , m_charge(std::move(charge))
     {
     }
@@ -34,15 +45,20 @@ public:
     {
         QPixmap pixmap = m_pixmap;
         pixmap.setDevicePixelRatio(1.0);
-        return Picture(pixmap, m_charge);
+        return Picture(pixmap, m_pixelSize, m_charge);
     }
 
     bool isNull() const { return m_pixmap.isNull(); }
-    QSize size() const { return m_pixmap.deviceIndependentSize().toSize(); }
+    /** The whole picture's natural size, in logical pixels. */
+    QSize size() const { return (QSizeF(m_pixelSize) / m_pixmap.devicePixelRatio()).toSize(); }
+    /** The whole picture's size in its own pixels. */
+    QSize pixelSize() const { return m_pixelSize; }
+    /** The pixels kept: the whole picture, or the top-left region a screen can show. */
     const QPixmap& pixmap() const { return m_pixmap; }
 
 private:
     QPixmap m_pixmap;
+    QSize m_pixelSize { 0, 0 };
     /** What the picture loader counts against its budget while this picture or a copy of it lives. */
     std::shared_ptr<const void> m_charge;
 };

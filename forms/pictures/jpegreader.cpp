@@ -4,10 +4,17 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes.
+#include <jerror.h>
 
 #include "errors/runtimeerror.h"
+#include "files/posixfiles.h"
+#include "pictures/readers/upright.h"
+#include "pictures/region.h"
 
 namespace forms {
 
@@ -28,7 +35,138 @@ void ignoreMessage(j_common_ptr /*info*/, int /*level*/)
 {
 }
 
-enum class Outcome { Decoded, LeftToOthers, Failed };
+// --- the file, read through a small buffer --------------------------------------------------------
+
+constexpr std::size_t kSourceBuffer = 64 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr manager; // first, so that libjpeg's pointer to it is one to the whole
+    OpenFile* file;
+    qint64 offset;
+    JOCTET buffer[kSourceBuffer];
+};
+
+FileSource& sourceOf(j_decompress_ptr info)
+{
+    return *reinterpret_cast<FileSource*>(info->src);
+}
+
+void startSource(j_decompress_ptr /*info*/)
+{
+}
+
+boolean fillSource(j_decompress_ptr info)
+{
+    FileSource& source = sourceOf(info);
+    const qint64 got
+        = source.file->readAt(reinterpret_cast<char*>(source.buffer), qint64(kSourceBuffer), source.offset);
+    const auto common = reinterpret_cast<j_common_ptr>(info);
+    if (got < 0) {
+        info->err->msg_code = JERR_FILE_READ;
+        info->err->error_exit(common);
+    }
+    if (got == 0) {
+        // The file ends early: an end marker lets what was read decode, as with the data in memory.
+        info->err->msg_code = JWRN_JPEG_EOF;
+        info->err->emit_message(common, -1);
+        static const JOCTET end[] = { 0xFF, JPEG_EOI };
+        info->src->next_input_byte = end;
+        info->src->bytes_in_buffer = sizeof end;
+        return TRUE;
+    }
+    source.offset += got;
+    info->src->next_input_byte = source.buffer;
+    info->src->bytes_in_buffer = std::size_t(got);
+    return TRUE;
+}
+
+void skipSource(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr& manager = *info->src;
+    if (std::size_t(count) <= manager.bytes_in_buffer) {
+        manager.next_input_byte += count;
+        manager.bytes_in_buffer -= std::size_t(count);
+        return;
+    }
+    // Skipped data past the buffer is never read.
+    sourceOf(info).offset += qint64(count) - qint64(manager.bytes_in_buffer);
+    manager.bytes_in_buffer = 0;
+}
+
+void endSource(j_decompress_ptr /*info*/)
+{
+}
+
+void useFile(jpeg_decompress_struct& info, FileSource& source, OpenFile& file)
+{
+    source.file = &file;
+    source.offset = 0;
+    source.manager.init_source = startSource;
+    source.manager.fill_input_buffer = fillSource;
+    source.manager.skip_input_data = skipSource;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = endSource;
+    source.manager.bytes_in_buffer = 0;
+    source.manager.next_input_byte = nullptr;
+    info.src = &source.manager;
+}
+
+// --- decoding ---------------------------------------------------------------------------------------
+
+/**
+ * The decoder's buffer of every coefficient of the picture, which a file
+ * of several scans (progressive) needs before the first row comes out.
+ */
+qint64 coefficientBytes(const jpeg_decompress_struct& info)
+{
+    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)))
+        return 0;
+    qint64 bytes = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        const auto roundUp = [](qint64 value, qint64 step) { return (value + step - 1) / step * step; };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor)
+            * roundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+/**
+ * Reads the rows of region into image and decodes every other row of the
+ * file without keeping it: the rows above and below are entropy-decoded
+ * and skipped, and the last row is read so that none is left unchecked.
+ */
+void readRegion(jpeg_decompress_struct& info, const QRect& region, JDIMENSION croppedLeft, QImage& image)
+{
+    const std::size_t shift = std::size_t(JDIMENSION(region.x()) - croppedLeft) * 4;
+    const std::size_t rowBytes = std::size_t(region.width()) * 4;
+    const bool direct = shift == 0 && info.output_width == JDIMENSION(region.width());
+    JSAMPARRAY scratch = (*info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, direct ? 1 : 16);
+    if (region.y() > 0)
+        jpeg_skip_scanlines(&info, JDIMENSION(region.y()));
+    const JDIMENSION end = JDIMENSION(region.y() + region.height());
+    unsigned char* const pixels = image.bits();
+    const auto stride = std::size_t(image.bytesPerLine());
+    while (info.output_scanline < end) {
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, end - first);
+        JSAMPROW rows[16];
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = direct ? pixels + stride * (first - JDIMENSION(region.y()) + i) : scratch[i];
+        const JDIMENSION got = jpeg_read_scanlines(&info, rows, count);
+        for (JDIMENSION i = 0; !direct && i < got; ++i)
+            std::memcpy(pixels + stride * (first - JDIMENSION(region.y()) + i), scratch[i] + shift, rowBytes);
+    }
+    if (info.output_scanline + 1 < info.output_height)
+        jpeg_skip_scanlines(&info, info.output_height - 1 - info.output_scanline);
+    if (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, scratch, 1);
+}
+
+enum class Outcome { Decoded, LeftToOthers, OverBudget, Failed };
 
 /**
  * True when the file is far too short for the blocks its header declares.
@@ -55,8 +193,8 @@ bool tooShortForItsBlocks(const jpeg_decompress_struct& info, qint64 fileBytes)
  * The libjpeg part, apart from any C++ object with a destructor: a failure
  * jumps back here and must skip nothing that needs cleaning up.
  */
-Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, const QByteArray& bytes, const QSize& expected,
-    const PixelsFor& pixelsFor, QImage& image)
+Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source, OpenFile& file,
+    const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image)
 {
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leaveDecode;
@@ -64,29 +202,31 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, const QByteArray& 
     jpeg_create_decompress(&info);
     if (setjmp(trap.jump))
         return Outcome::Failed;
-    jpeg_mem_src(
-        &info, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    useFile(info, source, file);
     jpeg_read_header(&info, TRUE);
-    if (tooShortForItsBlocks(info, bytes.size()))
+    if (tooShortForItsBlocks(info, file.size()))
         return Outcome::Failed;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
-        || QSize(int(info.image_width), int(info.image_height)) != expected)
+        || QSize(int(info.image_width), int(info.image_height)) != request.expected)
         return Outcome::LeftToOthers;
+    const QSize kept = keptSize(uprightSize(request.expected, request.turn), request.region);
+    const QRect region = storedRegion(request.expected, request.turn, kept);
+    if (qint64(region.width()) * region.height() * 4 + coefficientBytes(info) > request.budget)
+        return Outcome::OverBudget;
     // Qt's RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory on this little-endian machine.
     info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-    image = pixelsFor(expected);
+    image = pixelsFor(region.size(), QImage::Format_RGB32);
     if (image.isNull())
         return Outcome::Failed;
-    unsigned char* const pixels = image.bits();
-    const auto stride = std::size_t(image.bytesPerLine());
     jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - info.output_scanline);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = pixels + stride * (info.output_scanline + i);
-        jpeg_read_scanlines(&info, rows, count);
-    }
+    // A crop's edge columns are upsampled from the crop alone and come out unlike the whole
+    // picture's: one block column more on either side keeps them out of the region.
+    const int margin = info.max_h_samp_factor * DCTSIZE;
+    JDIMENSION left = JDIMENSION(std::max(0, region.x() - margin));
+    JDIMENSION width = std::min(info.output_width, JDIMENSION(region.x() + region.width() + margin)) - left;
+    if (width < info.output_width)
+        jpeg_crop_scanline(&info, &left, &width);
+    readRegion(info, region, left, image);
     jpeg_finish_decompress(&info);
     return Outcome::Decoded;
 }
@@ -94,21 +234,26 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, const QByteArray& 
 } // namespace
 
 std::optional<QImage> readJpeg(
-    const QByteArray& bytes, const QSize& expected, const PixelsFor& pixelsFor, const QString& path)
+    OpenFile& file, const JpegRequest& request, const PixelsFor& pixelsFor, const QString& path)
 {
-    if (bytes.isEmpty())
-        throw RuntimeError(InvalidPicture, path);
-    // The trap lives as long as the decompressor, which keeps a pointer to it until destroyed.
+    // The trap and the source live as long as the decompressor, which keeps pointers to them until destroyed.
     jpeg_decompress_struct info {};
     ErrorTrap trap {};
+    auto source = std::make_unique<FileSource>();
     QImage image;
-    const Outcome outcome = decode(info, trap, bytes, expected, pixelsFor, image);
+    const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image);
     jpeg_destroy_decompress(&info);
-    if (outcome == Outcome::Failed)
+    switch (outcome) {
+    case Outcome::Failed:
         throw RuntimeError(InvalidPicture, path);
-    if (outcome == Outcome::LeftToOthers)
+    case Outcome::OverBudget:
+        throw RuntimeError(OutOfMemory, path);
+    case Outcome::LeftToOthers:
         return std::nullopt;
-    return image;
+    case Outcome::Decoded:
+        break;
+    }
+    return readers::upright(std::move(image), request.turn);
 }
 
 } // namespace forms

@@ -17,8 +17,9 @@
 #include "files/filedevice.h"
 #include "files/posixfiles.h"
 #include "pictures/jpegreader.h"
+#include "pictures/pngreader.h"
 #include "pictures/readers/ownformats.h"
-#include "pictures/readers/upright.h"
+#include "pictures/region.h"
 #include "pictures/streamchecks.h"
 
 namespace forms {
@@ -135,51 +136,59 @@ bool failsStreamCheck(const QByteArray& format, QIODevice& device)
     return false;
 }
 
-/** The whole file; a read that fails midway counts as an undecodable picture, as with Qt's readers. */
-QByteArray pictureBytes(OpenFile& file, const QString& path)
+/** Where our JPEG and PNG readers put the pixels they keep. */
+QImage keptPixels(const QSize& size, QImage::Format format)
 {
-    try {
-        return file.readAll();
-    } catch (const RuntimeError&) {
-        throw RuntimeError(InvalidPicture, path);
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    QImage prepared = preparedImage(size, format, bytes);
+    return prepared.isNull() ? QImage(size, format) : prepared;
+}
+
+/**
+ * A JPEG or PNG decoded by our own readers, straight into the pixels of the
+ * region a screen can show; nothing when they leave the file to Qt's.
+ */
+std::optional<QImage> decodeRegion(QImageReader& reader, OpenFile& file, const QString& path)
+{
+    if (reader.format() == "jpeg") {
+        const JpegRequest request { reader.size(), reader.transformation(), pictureRegion(), budgetLeft() };
+        return readJpeg(file, request, keptPixels, path);
     }
+    // Qt's reader turns no PNG; should a later one, the generic path keeps doing it.
+    if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
+        return readPng(file, PngRequest { reader.size(), pictureRegion(), budgetLeft() }, keptPixels, path);
+    return std::nullopt;
 }
 
-/** A JPEG decoded by our own reader, straight into the picture's pixels; nothing when it leaves the file to Qt's. */
-std::optional<QImage> decodeJpeg(QImageReader& reader, OpenFile& file, qint64 bytes, const QString& path)
-{
-    if (reader.format() != "jpeg")
-        return std::nullopt;
-    const auto pixelsFor = [bytes](const QSize& size) {
-        QImage prepared = preparedImage(size, QImage::Format_RGB32, bytes);
-        return prepared.isNull() ? QImage(size, QImage::Format_RGB32) : prepared;
-    };
-    std::optional<QImage> image = readJpeg(pictureBytes(file, path), reader.size(), pixelsFor, path);
-    if (image)
-        *image = readers::upright(std::move(*image), reader.transformation());
-    return image;
-}
+/** The picture and the whole picture's size in its own pixels. */
+struct Decoded {
+    QImage image;
+    QSize pixelSize;
+};
 
-QImage decode(QIODevice& device, OpenFile& file, const QString& path)
+Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
-    if (std::optional<QImage> own = readers::decodeOwnFormat(device, budgetLeft(), path))
-        return std::move(*own);
+    if (std::optional<QImage> own = readers::decodeOwnFormat(device, budgetLeft(), path)) {
+        const QSize size = own->size();
+        return { std::move(*own), size };
+    }
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);
     // Checked before the reader takes the size: an icon's reader decodes the picture for it.
     if (!reader.canRead() || failsStreamCheck(reader.format(), device))
         throw RuntimeError(InvalidPicture, path);
+    if (std::optional<QImage> region = decodeRegion(reader, file, path))
+        return { std::move(*region), uprightSize(reader.size(), reader.transformation()) };
     const qint64 bytes = decodedBytes(reader.size());
     if (bytes > budgetLeft())
         throw RuntimeError(OutOfMemory, path);
-    if (std::optional<QImage> jpeg = decodeJpeg(reader, file, bytes, path))
-        return std::move(*jpeg);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
     if (!reader.read(&image) || image.isNull())
         throw RuntimeError(InvalidPicture, path);
-    return image;
+    const QSize size = image.size();
+    return { std::move(image), size };
 }
 
 } // namespace
@@ -198,11 +207,11 @@ Picture LoadPicture(const QString& path)
 {
     OpenFile file(path);
     FileDevice device(file);
-    QImage image = decode(device, file, path);
-    image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
-    auto charge = std::make_shared<const BudgetCharge>(image.sizeInBytes());
+    Decoded decoded = decode(device, file, path);
+    decoded.image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
+    auto charge = std::make_shared<const BudgetCharge>(decoded.image.sizeInBytes());
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
-    return Picture(QPixmap::fromImage(std::move(image)), std::move(charge));
+    return Picture(QPixmap::fromImage(std::move(decoded.image)), decoded.pixelSize, std::move(charge));
 }
 
 } // namespace forms

@@ -200,8 +200,10 @@ const ErrorRow kErrors[] = {
     { "BMP header declaring 100000 x 100000, beyond what the reader accepts",
         [](fixtures::TempTree& t) { return t.file(QStringLiteral("huge-header.bmp"), bmpHeader(100000, 100000)); },
         481 },
-    { "PNG header declaring 100000 x 100000, beyond the budget",
-        [](fixtures::TempTree& t) { return t.file(QStringLiteral("huge-header.png"), pngHeader(100000, 100000)); }, 7 },
+    // Only the region a screen shows is kept, so the budget allows it: its missing rows refuse it.
+    { "PNG header declaring 100000 x 100000 with a few bytes of data",
+        [](fixtures::TempTree& t) { return t.file(QStringLiteral("huge-header.png"), pngHeader(100000, 100000)); },
+        481 },
     { "JPEG of a few hundred bytes declaring 6000 x 6000",
         [](fixtures::TempTree& t) { return t.file(QStringLiteral("forged-size.jpg"), jpegDeclaring(6000, 6000)); },
         481 },

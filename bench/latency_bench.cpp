@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: MIT
+// What a user feels: from a click to the pixels on the screen, in the real
+// viewer on a private X server, side by side with anchor programs doing the
+// same work (another viewer started on the file, a decoder). One run
+// interleaves the two, each round in turn going first, and leaves the machine
+// idle for some seconds before every click, as a person looking at a picture
+// does. It prints medians, min–max and ratios as a Markdown table.
+//
+// Run a Release build by hand (needs Xvfb, feh and djpeg):
+//   latency_bench [--rounds N] [--pause SECONDS] [--rows TEXT] [--program FOLDER]
+// Samples are made once into $XDG_CACHE_HOME/orbalux-latency (the 600 MP
+// JPEG takes a minute). To add a row, add a sample and a line to kRows.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "latency/xsession.h"
+#include "photo.h"
+
+namespace fs = std::filesystem;
+using namespace latency;
+using std::chrono::milliseconds;
+
+namespace {
+
+// --- samples --------------------------------------------------------------------------------------
+
+/**
+ * Points whose colours tell that a picture is on screen: in the viewer, of
+ * the picture from its top-left; for an anchor, of the screen, away from the
+ * viewer's window, so that they show black until the anchor draws.
+ */
+const std::pair<int, int> kProbePoints[] = { { 20, 20 }, { 300, 30 }, { 30, 250 }, { 250, 200 } };
+
+/** A picture's colour at a point of its own. */
+using Colours = std::function<QRgb(int x, int y)>;
+
+/** A file the rows open, and how to know its colours. */
+struct Sample {
+    std::string file; ///< its name in the samples folder; the folder lists them in this order
+    QSize size;
+    std::function<void(const fs::path&)> make;
+    std::function<Colours(const fs::path&)> colours;
+};
+
+/** The probes of screen points that show a picture whose (0, 0) lies at origin. */
+std::vector<Probe> probesAt(const Colours& colours, std::pair<int, int> origin, bool pointsOfPicture)
+{
+    std::vector<Probe> probes;
+    for (const auto& [x, y] : kProbePoints) {
+        const int screenX = pointsOfPicture ? origin.first + x : x;
+        const int screenY = pointsOfPicture ? origin.second + y : y;
+        probes.push_back({ screenX, screenY, colours(screenX - origin.first, screenY - origin.second) & 0xffffffu });
+    }
+    return probes;
+}
+
+Colours decodedColours(const fs::path& path)
+{
+    const auto image = std::make_shared<QImage>(QString::fromStdString(path.string()));
+    return [image](int x, int y) { return image->pixel(x, y); };
+}
+
+void write(const QImage& image, const fs::path& path, const char* format)
+{
+    QImageWriter writer(QString::fromStdString(path.string()), format);
+    writer.setQuality(90);
+    if (!writer.write(image))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+/** A picture from its colour field, streamed to cjpeg: too large for any image library to hold. */
+void makeHugeJpeg(const fs::path& path, int width, int height)
+{
+    std::fprintf(stderr, "making %s (%d x %d) with cjpeg...\n", path.c_str(), width, height);
+    const std::string command = "cjpeg -quality 90 -outfile '" + path.string() + ".part'";
+    std::FILE* cjpeg = ::popen(command.c_str(), "w");
+    if (!cjpeg)
+        throw std::runtime_error("cannot start cjpeg");
+    std::fprintf(cjpeg, "P6\n%d %d\n255\n", width, height);
+    std::vector<unsigned char> row(std::size_t(width) * 3);
+    quint32 seed = 0x9e3779b9;
+    for (int y = 0; y < height; ++y) {
+        bench::fieldRow(y, width, height, seed, row.data());
+        std::fwrite(row.data(), 1, row.size(), cjpeg);
+    }
+    if (::pclose(cjpeg) != 0)
+        throw std::runtime_error("cjpeg failed");
+    fs::rename(path.string() + ".part", path);
+}
+
+const Sample kBlank { "a-blank.png", QSize(640, 480),
+    [](const fs::path& path) {
+        QImage black(640, 480, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        write(black, path, "png");
+    },
+    [](const fs::path&) { return [](int, int) { return QRgb(0); }; } };
+
+const Sample kSamples[] = {
+    kBlank,
+    { "b-photo.jpg", QSize(6000, 4000), [](const fs::path& path) { write(bench::photo(6000, 4000), path, "jpeg"); },
+        decodedColours },
+    { "c-photo.png", QSize(6000, 4000), [](const fs::path& path) { write(bench::photo(6000, 4000), path, "png"); },
+        decodedColours },
+    { "d-huge.jpg", QSize(30000, 20000), [](const fs::path& path) { makeHugeJpeg(path, 30000, 20000); },
+        [](const fs::path&) { return [](int x, int y) { return bench::field(x, y, 30000, 20000); }; } },
+};
+
+int entryOf(const std::string& file)
+{
+    for (std::size_t i = 0; i < std::size(kSamples); ++i) {
+        if (kSamples[i].file == file)
+            return int(i);
+    }
+    throw std::logic_error("no sample " + file);
+}
+
+fs::path samplesFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path folder = cache && *cache ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache";
+    folder /= "orbalux-latency";
+    fs::create_directories(folder);
+    for (const Sample& sample : kSamples) {
+        if (!fs::exists(folder / sample.file))
+            sample.make(folder / sample.file);
+    }
+    return folder;
+}
+
+// --- the viewer and the anchors -------------------------------------------------------------------
+
+/** The viewer running on the session, in pictures mode, its disk browser on the samples folder. */
+class Viewer {
+public:
+    Viewer(XSession& x, const fs::path& program, const fs::path& samples, const fs::path& config)
+        : m_x(x)
+        , m_process({ (program / "viewer").string() },
+              { { "DISPLAY", x.display() }, { "XDG_CONFIG_HOME", config.string() }, { "QT_QPA_PLATFORM", "xcb" } },
+              samples.string())
+    {
+        const auto origin = x.windowOrigin("Pelkar Orbalux 3.0", milliseconds(30000));
+        if (!origin)
+            throw std::runtime_error("the viewer's main window did not show");
+        m_origin = *origin;
+        // The mode menu, then its first item: pictures.
+        clickWindow(28, 52);
+        std::this_thread::sleep_for(milliseconds(500));
+        clickWindow(56, 88);
+        std::this_thread::sleep_for(milliseconds(500));
+    }
+
+    pid_t pid() const { return m_process.pid(); }
+    /** Where the picture's (0, 0) lies on the screen: the picture panel's (8, 8). */
+    std::pair<int, int> pictureOrigin() const { return { m_origin.first + 144, m_origin.second + 88 }; }
+    /** Clicks an entry of the disk browser's file list, counted from the top. */
+    void clickEntry(int index) { clickWindow(16 + 30, 304 + 2 + index * kEntryHeight + kEntryHeight / 2); }
+
+private:
+    static constexpr int kEntryHeight = 13;
+    void clickWindow(int x, int y) { m_x.click(m_origin.first + x, m_origin.second + y); }
+
+    XSession& m_x;
+    Process m_process;
+    std::pair<int, int> m_origin;
+};
+
+/** A program doing the same work as the viewer, started afresh for each trial. */
+struct Anchor {
+    std::string name;
+    std::function<std::vector<std::string>(const std::string& file)> command;
+    /**
+     * Where it shows a picture's (0, 0) on the screen; nothing for a program
+     * that shows none (a decoder), whose time ends when it exits.
+     */
+    std::function<std::optional<std::pair<int, int>>(QSize picture)> origin;
+};
+
+const Anchor kFeh {
+    "feh, exec → same pixels",
+    [](const std::string& file) {
+        return std::vector<std::string> { "feh", "--geometry", "1280x1024+0+0", "--borderless", "--image-bg", "black",
+            file };
+    },
+    // Unscaled, in the middle of its screen-sized window.
+    [](QSize picture) {
+        return std::optional(std::pair { (1280 - picture.width()) / 2, (1024 - picture.height()) / 2 });
+    },
+};
+const Anchor kDjpeg {
+    "djpeg, exec → whole picture decoded",
+    [](const std::string& file) {
+        return std::vector<std::string> { "djpeg", "-outfile", "/dev/null", file };
+    },
+    [](QSize) { return std::optional<std::pair<int, int>>(); },
+};
+
+/** One line of the table: a click on a sample in the viewer against an anchor program on it. */
+struct Row {
+    std::string work;
+    std::string sample;
+    const Anchor* anchor;
+};
+
+const Row kRows[] = {
+    { "click on a 6000×4000 JPEG → its pixels on screen", "b-photo.jpg", &kFeh },
+    { "click on a 6000×4000 PNG → its pixels on screen", "c-photo.png", &kFeh },
+    { "click on a 30000×20000 JPEG → its pixels on screen", "d-huge.jpg", &kDjpeg },
+};
+
+// --- trials ---------------------------------------------------------------------------------------
+
+struct Settings {
+    int rounds = 5;
+    double pauseSeconds = 4;
+    std::string rowFilter;
+    fs::path program = ORBALUX_PROGRAM_DIR;
+};
+
+struct Figures {
+    std::vector<double> viewer, anchor, kept, peak, anchorMemory;
+};
+
+constexpr int kTolerance = 24;
+const milliseconds kTimeout(60000);
+
+void pause(const Settings& settings)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(settings.pauseSeconds));
+}
+
+/** Shows the blank picture, so that the probes see black until the next picture comes. */
+void showBlank(XSession& x, Viewer& viewer, const fs::path& samples)
+{
+    viewer.clickEntry(entryOf(kBlank.file));
+    if (!x.waitFor(probesAt(kBlank.colours(samples / kBlank.file), viewer.pictureOrigin(), true), 0, 0, 4, kTimeout))
+        throw std::runtime_error("the blank picture did not show");
+}
+
+void viewerTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples, const Row& row,
+    const Colours& colours, Figures& figures)
+{
+    showBlank(x, viewer, samples);
+    pause(settings);
+    const double idle = statusMegabytes(viewer.pid(), "VmRSS");
+    resetPeak(viewer.pid());
+    const std::vector<Probe> probes = probesAt(colours, viewer.pictureOrigin(), true);
+    const auto start = Clock::now();
+    viewer.clickEntry(entryOf(row.sample));
+    const auto shown = x.waitFor(probes, 0, 0, kTolerance, kTimeout);
+    if (!shown) {
+        x.saveScreen("/tmp/latency-failure.ppm");
+        throw std::runtime_error("the viewer did not show " + row.sample + " (screen in /tmp/latency-failure.ppm)");
+    }
+    figures.viewer.push_back(millisecondsBetween(start, *shown));
+    std::this_thread::sleep_for(milliseconds(500));
+    figures.kept.push_back(statusMegabytes(viewer.pid(), "VmRSS") - idle);
+    figures.peak.push_back(statusMegabytes(viewer.pid(), "VmHWM") - idle);
+}
+
+void anchorTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples, const Row& row,
+    const Colours& colours, Figures& figures)
+{
+    showBlank(x, viewer, samples);
+    pause(settings);
+    const auto origin = row.anchor->origin(kSamples[entryOf(row.sample)].size);
+    const std::vector<Probe> probes = origin ? probesAt(colours, *origin, false) : std::vector<Probe>();
+    const auto start = Clock::now();
+    Process anchor(row.anchor->command((samples / row.sample).string()), { { "DISPLAY", x.display() } });
+    if (!origin) {
+        if (!anchor.wait())
+            throw std::runtime_error(row.anchor->name + " failed on " + row.sample);
+        figures.anchor.push_back(millisecondsBetween(start, Clock::now()));
+        return;
+    }
+    const auto shown = x.waitFor(probes, 0, 0, kTolerance, kTimeout);
+    if (!shown) {
+        x.saveScreen("/tmp/latency-failure.ppm");
+        throw std::runtime_error(row.anchor->name + " did not show " + row.sample);
+    }
+    figures.anchor.push_back(millisecondsBetween(start, *shown));
+    figures.anchorMemory.push_back(statusMegabytes(anchor.pid(), "VmHWM"));
+}
+
+// --- the table ------------------------------------------------------------------------------------
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/** The median and the range; the largest first instead for memory, which only the first load grows. */
+std::string spread(const std::vector<double>& values, const char* unit, int decimals = 0, bool largest = false)
+{
+    if (values.empty())
+        return "—";
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[128];
+    std::snprintf(text, sizeof text, "%.*f %s (%.*f–%.*f)", decimals, largest ? *high : median(values), unit, decimals,
+        *low, decimals, *high);
+    return text;
+}
+
+void printTable(const std::vector<const Row*>& rows, const std::vector<Figures>& figures, const Settings& settings)
+{
+    std::printf(
+        "\n%d rounds, %.1f s idle before each click, medians (min–max):\n\n", settings.rounds, settings.pauseSeconds);
+    std::printf("| work | viewer | anchor | anchor's time | ratio (rounds' min–max) |\n|---|---|---|---|---|\n");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Figures& f = figures[i];
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < f.viewer.size(); ++r)
+            ratios.push_back(f.viewer[r] / f.anchor[r]);
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        std::printf("| %s | %s | %s | %s | %.2f× (%.2f–%.2f) |\n", rows[i]->work.c_str(),
+            spread(f.viewer, "ms").c_str(), rows[i]->anchor->name.c_str(), spread(f.anchor, "ms").c_str(),
+            median(f.viewer) / median(f.anchor), *low, *high);
+    }
+    std::printf(
+        "\nMemory, largest (min–max): the viewer's allocator reuses a picture's memory after the first load.\n\n"
+        "| picture | memory the viewer keeps | viewer's peak during the load, above idle | anchor's whole "
+        "process |\n|---|---|---|---|\n");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Figures& f = figures[i];
+        std::printf("| %s | %s | %s | %s |\n", rows[i]->sample.c_str(), spread(f.kept, "MB", 1, true).c_str(),
+            spread(f.peak, "MB", 1, true).c_str(), spread(f.anchorMemory, "MB", 1, true).c_str());
+    }
+}
+
+Settings parse(int argc, char** argv)
+{
+    Settings settings;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--rounds")
+            settings.rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--pause")
+            settings.pauseSeconds = std::atof(argv[i + 1]);
+        else if (option == "--rows")
+            settings.rowFilter = argv[i + 1];
+        else if (option == "--program")
+            settings.program = argv[i + 1];
+        else
+            throw std::runtime_error("unknown option " + option);
+    }
+    return settings;
+}
+
+int run(int argc, char** argv)
+{
+    const Settings settings = parse(argc, argv);
+    const fs::path samples = samplesFolder();
+    std::vector<const Row*> rows;
+    std::vector<Colours> colours;
+    for (const Row& row : kRows) {
+        if (row.work.find(settings.rowFilter) == std::string::npos
+            && row.sample.find(settings.rowFilter) == std::string::npos)
+            continue;
+        rows.push_back(&row);
+        colours.push_back(kSamples[entryOf(row.sample)].colours(samples / row.sample));
+    }
+    const fs::path config = fs::temp_directory_path() / ("orbalux-latency-" + std::to_string(::getpid()));
+    fs::create_directories(config);
+    XSession x(1280, 1024);
+    Viewer viewer(x, settings.program, samples, config);
+    std::vector<Figures> figures(rows.size());
+    for (int round = 0; round < settings.rounds; ++round) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::fprintf(stderr, "round %d: %s\n", round + 1, rows[i]->sample.c_str());
+            // Each round in turn goes first, so that a busy moment of the machine slows both alike.
+            const bool viewerFirst = (round + int(i)) % 2 == 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn == 0) == viewerFirst)
+                    viewerTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
+                else
+                    anchorTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
+            }
+        }
+    }
+    fs::remove_all(config);
+    printTable(rows, figures, settings);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Qt writes and reads the samples only; no window of its own.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "latency_bench: %s\n", error.what());
+        return 1;
+    }
+}
