@@ -39,3 +39,26 @@ install(CODE "
                         \"not \${CMAKE_INSTALL_PREFIX}: configure the build with -DCMAKE_INSTALL_PREFIX instead\")
     endif()
 ")
+
+# Desktop integration for a system-wide installation: the manual pages
+# (compressed reproducibly, as Debian's policy asks), the AppStream metadata,
+# the copyright and changelog. The system menu entry is installed by run/.
+set(orbalux_packaging_dir "${CMAKE_SOURCE_DIR}/packaging")
+set(orbalux_compressed_docs)
+foreach(page orbalux-viewer.1 orbalux-run.1 changelog)
+    set(compressed "${CMAKE_BINARY_DIR}/packaging/${page}.gz")
+    add_custom_command(OUTPUT "${compressed}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+        COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" sh "${orbalux_packaging_dir}/${page}" "${compressed}"
+        DEPENDS "${orbalux_packaging_dir}/${page}"
+        VERBATIM)
+    list(APPEND orbalux_compressed_docs "${compressed}")
+endforeach()
+add_custom_target(packaging_docs ALL DEPENDS ${orbalux_compressed_docs})
+
+install(FILES "${CMAKE_BINARY_DIR}/packaging/orbalux-viewer.1.gz" "${CMAKE_BINARY_DIR}/packaging/orbalux-run.1.gz"
+        DESTINATION "share/man/man1")
+install(FILES "${orbalux_packaging_dir}/sk.pelkar.orbalux.metainfo.xml" DESTINATION "share/metainfo")
+install(FILES "${orbalux_packaging_dir}/copyright" "${CMAKE_BINARY_DIR}/packaging/changelog.gz"
+        DESTINATION "share/doc/orbalux")
+install(FILES "${orbalux_packaging_dir}/lintian-overrides" DESTINATION "share/lintian/overrides" RENAME orbalux)

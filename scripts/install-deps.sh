@@ -31,6 +31,8 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick openbox
     # desktop menu installer used by the install finisher
     xdg-utils
+    # the Debian package: its dependencies, its checks, and a minimal root to install it into
+    dpkg-dev lintian appstream debootstrap
 )
 
 # --list prints the packages, one a line, for callers that install them themselves.

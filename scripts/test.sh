@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Sets up a fresh Debian 12 machine, builds, and runs every test.
+# Sets up a fresh Debian 12 machine, builds, and runs every test; then the
+# package test, which runs only in CI or when asked for (scripts/package-test.sh).
 # Usage: scripts/test.sh [--sanitize]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,3 +10,8 @@ build_dir=build
 [ "${1:-}" = "--sanitize" ] && build_dir=build-sanitize
 scripts/build.sh "$@"
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600
+if [ "$build_dir" = build ]; then
+    started=$(date +%s)
+    scripts/package-test.sh
+    echo "package test: $(($(date +%s) - started)) s"
+fi
