@@ -11,7 +11,13 @@ Viewer::Viewer()
     , uvod([this] { return new frmUvod([this] { hlavne.Show(); }); })
     , fullScreen([] { return new frmFullScreen; })
     , nastavenia([this] {
-        return new frmNastavenia([this](const forms::RuntimeError& error) { hlavne->ChyboveHlasenia(error); });
+        return new frmNastavenia([this](const forms::RuntimeError& error) {
+            // Never through hlavne.get(): that would load a new, hidden main window.
+            if (frmHlavne* main = hlavne.peek())
+                main->ChyboveHlasenia(error);
+            else
+                showErrorMessage(error);
+        });
     })
     , tajne([] { return new frmTajne; })
 {
@@ -25,8 +31,14 @@ Viewer::Viewer()
     });
 }
 
-Viewer::~Viewer() { forms::setUnhandledErrorHandler(nullptr); }
+Viewer::~Viewer()
+{
+    forms::setUnhandledErrorHandler(nullptr);
+}
 
-void Viewer::start() { uvod.Show(); }
+void Viewer::start()
+{
+    uvod.Show();
+}
 
 } // namespace viewer

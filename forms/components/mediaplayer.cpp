@@ -399,6 +399,7 @@ bool MediaPlayer::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Close)
             event->ignore();
         setFullScreenMode(false);
+        dispatch(onFullScreenLeft);
         return true;
     }
     return Control<QWidget>::eventFilter(watched, event);

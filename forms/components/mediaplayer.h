@@ -56,6 +56,9 @@ public:
      */
     void setFullScreenMode(bool on);
 
+    /** Raised after the player left full-screen mode by itself (Esc, a double-click, its window closed). */
+    Handler onFullScreenLeft;
+
     /** The playback engine, for what the transport bar does not show. */
     QMediaPlayer* playback() const { return m_player; }
     /** The display; a window of its own in full-screen mode. */

@@ -65,12 +65,23 @@ FileListBox::FileListBox(QWidget* parent)
 
 void FileListBox::setPath(const QString& path)
 {
+    // Empty would otherwise resolve to the current folder, which nobody chose.
+    if (path.isEmpty())
+        throw RuntimeError(PathNotFound);
     relist(normalisedFolder(path), m_pattern);
 }
 
 void FileListBox::setPattern(const QString& pattern)
 {
-    relist(m_path, pattern);
+    try {
+        relist(m_path, pattern);
+    } catch (const RuntimeError&) {
+        // A filter change must not fail for a folder that vanished: callers go on to set a
+        // new Path, which is where the folder's error belongs.
+        m_pattern = pattern;
+        m_entries->setNames({});
+        selectNothing();
+    }
 }
 
 void FileListBox::Refresh()

@@ -26,12 +26,18 @@ public:
     QString Path() const { return m_path; }
     /**
      * Lists another folder; a relative path is taken from the process's current folder.
-     * @throws RuntimeError 76 for a missing folder, 68 for a volume not ready,
-     * 70 when it cannot be read; the list keeps its previous folder then.
+     * @throws RuntimeError 76 for a missing folder or an empty path (which names
+     * no folder), 68 for a volume not ready, 70 when it cannot be read; the list
+     * keeps its previous folder then.
      */
     void setPath(const QString& path);
     QString Pattern() const { return m_pattern; }
-    /** Filters anew; @throws RuntimeError as setPath when the folder cannot be read. */
+    /**
+     * Filters anew. Never fails: when the folder can no longer be read (it went
+     * away, the medium was taken out), the list keeps the new pattern and its
+     * Path and shows no entries.
+     * @note Errors about the folder come from setPath and Refresh.
+     */
     void setPattern(const QString& pattern);
     /** Lists the folder again. @throws RuntimeError as setPath. */
     void Refresh();

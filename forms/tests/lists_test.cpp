@@ -15,6 +15,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -360,12 +361,7 @@ const FailureCase kFailureCases[] = {
     { "MissingParent", [](FileListBox& list, PictureFolder& f) { list.setPath(f.path() + "/missing/deeper"); },
         PathNotFound },
     { "File", [](FileListBox& list, PictureFolder& f) { list.setPath(f.path() + "/notes.txt"); }, PathNotFound },
-    { "PatternAfterFolderWentAway",
-        [](FileListBox& list, PictureFolder& f) {
-            f.moveAway();
-            list.setPattern(QStringLiteral("*.*"));
-        },
-        PathNotFound },
+    { "EmptyPath", [](FileListBox& list, PictureFolder&) { list.setPath(QString()); }, PathNotFound },
     { "RefreshAfterFolderWentAway",
         [](FileListBox& list, PictureFolder& f) {
             f.moveAway();
@@ -375,6 +371,58 @@ const FailureCase kFailureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FileListBox, FileListFailureTest, ::testing::ValuesIn(kFailureCases), RowName());
+
+struct LostFolderCase {
+    const char* name;
+    /** Makes the folder impossible to list. */
+    std::function<void(PictureFolder& folder)> lose;
+};
+
+const LostFolderCase kLostFolders[] = {
+    { "moved away", [](PictureFolder& f) { f.moveAway(); } },
+    { "replaced by a file",
+        [](PictureFolder& f) {
+            f.moveAway();
+            QFile file(f.path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("now a file");
+        } },
+    { "unreadable", [](PictureFolder& f) { ASSERT_EQ(::chmod(encodeName(f.path()).constData(), 0), 0); } },
+};
+
+TEST(FileListBox, APatternNeverFailsForAFolderThatCanNoLongerBeListed)
+{
+    for (const LostFolderCase& row : kLostFolders) {
+        SCOPED_TRACE(row.name);
+        PictureFolder folder;
+        FileListBox list(nullptr);
+        list.setPath(folder.path());
+        list.setListIndex(0);
+        row.lose(folder);
+        const QString lost = folder.path();
+        if (errorNumberOf([&] { FileListBox(nullptr).setPath(lost); }) == 0) {
+            ::chmod(encodeName(lost).constData(), 0700);
+            continue; // root lists an unreadable folder all the same
+        }
+
+        EXPECT_EQ(errorNumberOf([&] { list.setPattern(QStringLiteral("*.bmp")); }), 0);
+        EXPECT_EQ(list.Pattern(), QStringLiteral("*.bmp"));
+        EXPECT_EQ(list.Path(), lost);
+        EXPECT_EQ(list.ListCount(), 0);
+        EXPECT_EQ(list.ListIndex(), -1);
+        EXPECT_NE(errorNumberOf([&] { list.Refresh(); }), 0); // reading the folder still reports it
+
+        // The next folder lists under the pattern given meanwhile.
+        TempTree other;
+        other.file(QStringLiteral("x.bmp"));
+        other.file(QStringLiteral("y.txt"));
+        list.setPath(other.path());
+        EXPECT_EQ(entries(list), QStringList { "x.bmp" });
+        ::chmod(encodeName(lost).constData(), 0700);
+        if (QFileInfo(lost).isFile())
+            QFile::remove(lost);
+    }
+}
 
 struct PathCase {
     const char* name;

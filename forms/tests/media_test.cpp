@@ -904,21 +904,27 @@ const WayOutRow kWaysOut[] = {
     { "closing the window", [](QWidget* display) { display->close(); }, false },
 };
 
-TEST(MediaPlayerFullScreen, EscADoubleClickOrClosingLeavesItButDoesNothingInThePanel)
+TEST(MediaPlayerFullScreen, EscADoubleClickOrClosingLeavesItAndSaysSoButDoesNothingInThePanel)
 {
     for (const WayOutRow& row : kWaysOut) {
         SCOPED_TRACE(row.name);
         ShownPlayer shown;
         MediaPlayer& player = shown.player;
+        int left = 0;
+        player.onFullScreenLeft = [&] { ++left; };
         if (row.possibleInThePanel) {
             row.act(player.display());
             EXPECT_FALSE(player.FullScreenMode());
             EXPECT_EQ(player.display()->parentWidget(), &player);
         }
+        player.setFullScreenMode(true);
+        player.setFullScreenMode(false); // turned off by code: no event
+        EXPECT_EQ(left, 0);
 
         player.setFullScreenMode(true);
         row.act(player.display());
 
+        EXPECT_EQ(left, 1);
         EXPECT_FALSE(player.FullScreenMode());
         EXPECT_EQ(player.display()->parentWidget(), &player);
         EXPECT_TRUE(player.display()->isVisible());

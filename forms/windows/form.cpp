@@ -2,8 +2,8 @@
 #include "windows/form.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -138,6 +138,12 @@ void Form::paintEvent(QPaintEvent*)
 
 void Form::closeEvent(QCloseEvent* event)
 {
+    bool cancel = false;
+    dispatch([&] { Form_QueryUnload(cancel); });
+    if (cancel) {
+        event->ignore();
+        return;
+    }
     // Closing through the window manager unloads the form, as Unload does.
     event->accept();
     if (!m_unloaded) {
@@ -156,7 +162,8 @@ void Form::mousePressEvent(QMouseEvent* event)
 
 void Form::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(event->position().toPoint());
+    const bool click
+        = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(event->position().toPoint());
     m_leftPressed = false;
     dispatch(onMouseUp);
     if (click)

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "controls/control.h"
-#include "runtime/events.h"
 #include "controls/picture.h"
+#include "runtime/events.h"
 
 namespace forms {
 
@@ -83,6 +83,12 @@ public:
 protected:
     /** The form's Load event procedure. */
     virtual void Form_Load() { }
+    /**
+     * A close request from the window manager (its close button, Alt+F4, the
+     * taskbar). Setting cancel to true keeps the form loaded; otherwise the
+     * form unloads as Unload does.
+     */
+    virtual void Form_QueryUnload(bool& cancel) { (void)cancel; }
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -30,4 +30,9 @@ void frmHlavne::B2_Click()
     Pokoj();
 }
 
+void frmHlavne::Multimedia_FullScreenLeft()
+{
+    FullScreenInfo.setVisible(false);
+}
+
 } // namespace viewer

@@ -34,7 +34,7 @@ void switchMode(frmHlavne& window, const ModeSwitch& mode)
     window.RezimTextov.setVisible(mode.textov);
     window.RezimAudioCD.setVisible(mode.audioCD);
     window.RezimMultimedii.setVisible(mode.multimedii);
-    // Re-listing can fail (the folder went away); the error ends the switch here.
+    // Never fails, also for a folder that went away, so the switch always finishes.
     if (mode.pattern)
         window.File1.setPattern(*mode.pattern);
     window.Menu.setVisible(false);

@@ -23,7 +23,8 @@ void frmHlavne::HotSpot_Click(BrowsePanel target)
 
 void frmHlavne::refreshFolderLists()
 {
-    // Pattern before path, list by list: a missing folder stops the refresh there.
+    // Pattern before path, list by list. Only a path can fail, so a missing folder stops the
+    // refresh there and a folder stored since reaches its list at the next click.
     ObrazkyFiles.setPattern(kPicturePatterns);
     ObrazkyFiles.setPath(storedPicturesFolder());
     ZvukyFiles.setPattern(kMultimediaPatterns);

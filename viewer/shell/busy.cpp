@@ -39,19 +39,22 @@ void frmHlavne::Pokoj()
     Kontrolka.setEnabled(true);
 }
 
-void frmHlavne::ChyboveHlasenia(const forms::RuntimeError& error)
+void showErrorMessage(const forms::RuntimeError& error)
 {
-    Praca();
-    bool known = false;
     for (const ErrorMessage& message : kErrorMessages) {
         if (message.number == error.number()) {
             forms::MsgBox(
                 QString::fromUtf8(message.text), forms::vbOKOnly | message.icon, QStringLiteral("Chyba načítania!"));
-            known = true;
+            return;
         }
     }
-    if (!known)
-        forms::MsgBox(QStringLiteral("Neznáma chyba!"), forms::vbOKOnly | forms::vbCritical, forms::App::Title());
+    forms::MsgBox(QStringLiteral("Neznáma chyba!"), forms::vbOKOnly | forms::vbCritical, forms::App::Title());
+}
+
+void frmHlavne::ChyboveHlasenia(const forms::RuntimeError& error)
+{
+    Praca();
+    showErrorMessage(error);
     Pokoj();
 }
 

@@ -41,9 +41,22 @@ void frmHlavne::B5_Click()
     Pokoj();
 }
 
-void frmHlavne::B6_Click() { forms::End(); }
+void frmHlavne::B6_Click()
+{
+    forms::End();
+}
 
-void frmHlavne::ClsBtn_Click() { forms::End(); }
+void frmHlavne::ClsBtn_Click()
+{
+    forms::End();
+}
+
+void frmHlavne::Form_QueryUnload(bool& cancel)
+{
+    // Unloading the main window would leave the program running without it.
+    cancel = true;
+    ClsBtn_Click();
+}
 
 void frmHlavne::Min_Click()
 {

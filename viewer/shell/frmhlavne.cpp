@@ -234,6 +234,7 @@ void frmHlavne::wireEvents()
     Kontrolka.onClick = [this] { Kontrolka_Click(); };
     Rezim.onClick = [this] { Rezim_Click(); };
     Command1.onClick = [this] { Command1_Click(); };
+    Multimedia.onFullScreenLeft = [this] { Multimedia_FullScreenLeft(); };
     m1.onClick = [this] { m1_Click(); };
     m2.onClick = [this] { m2_Click(); };
     m3.onClick = [this] { m3_Click(); };

@@ -25,6 +25,9 @@ class Viewer;
 /** The full-path rule: the folder, a separator unless the folder ends in one (a root), the name. */
 QString fullPath(const QString& folder, const QString& name);
 
+/** The message ChyboveHlasenia shows for an error, without the busy indication around it. */
+void showErrorMessage(const forms::RuntimeError& error);
+
 /** The four browse panels, by the column of the hot spot that shows them. */
 enum class BrowsePanel { Adresare, Obrazky, Zvuky, Videoklipy };
 
@@ -113,6 +116,8 @@ public:
 
     // Window commands and hidden extras.
     void B2_Click();
+    /** The player left full screen by itself: the switch turns off with it, so the next B2 turns it on again. */
+    void Multimedia_FullScreenLeft();
     void B3_Click();
     void B4_Click();
     void B5_Click();
@@ -136,6 +141,8 @@ public:
 
 protected:
     void Form_Load() override;
+    /** The window manager's close ends the program as ClsBtn does: the window is never unloaded while it runs. */
+    void Form_QueryUnload(bool& cancel) override;
 
 private:
     enum class Content { Picture, Text, Media };

@@ -72,6 +72,47 @@ TEST_F(Commands, ExitAndCloseEndTheProgramAtOnce)
     }
 }
 
+TEST_F(Commands, TheWindowManagersCloseOfTheMainWindowEndsTheProgramAsCloseDoes)
+{
+    app.tajne.Show();
+    forms::fixtures::RecordingEnd end;
+    EXPECT_FALSE(window->close()); // refused: the window stays loaded while the program runs
+    EXPECT_EQ(end.count, 1);
+    EXPECT_TRUE(app.hlavne.isLoaded());
+    EXPECT_EQ(app.hlavne.peek(), window);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+struct OtherWindowRow {
+    const char* name;
+    QWidget* (*show)(Viewer& app);
+    bool (*loaded)(const Viewer& app);
+};
+
+const OtherWindowRow kOtherWindows[] = {
+    { "secret window", [](Viewer& a) -> QWidget* { return &a.tajne.get(); },
+        [](const Viewer& a) { return a.tajne.isLoaded(); } },
+    { "settings dialog", [](Viewer& a) -> QWidget* { return &a.nastavenia.get(); },
+        [](const Viewer& a) { return a.nastavenia.isLoaded(); } },
+    { "full screen", [](Viewer& a) -> QWidget* { return &a.fullScreen.get(); },
+        [](const Viewer& a) { return a.fullScreen.isLoaded(); } },
+};
+
+TEST_F(Commands, TheWindowManagersCloseOfAnotherWindowUnloadsOnlyThatWindow)
+{
+    for (const OtherWindowRow& row : kOtherWindows) {
+        SCOPED_TRACE(row.name);
+        forms::fixtures::RecordingEnd end;
+        QWidget* other = row.show(app);
+        other->show();
+        EXPECT_TRUE(other->close());
+        EXPECT_FALSE(row.loaded(app));
+        EXPECT_EQ(end.count, 0);
+        EXPECT_TRUE(app.hlavne.isLoaded());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(Commands, TheHiddenSequenceRevealsTheButtonThatOpensTheSecretWindow)
 {
     QTest::mouseClick(&window->Rezim, Qt::LeftButton, {}, QPoint(4, 4));
@@ -91,8 +132,8 @@ TEST_F(Commands, TheHiddenSequenceRevealsTheButtonThatOpensTheSecretWindow)
     ASSERT_TRUE(app.tajne.isLoaded());
     frmTajne& secret = app.tajne.get();
     EXPECT_TRUE(secret.isVisible());
-    EXPECT_EQ(secret.Caption(), QStringLiteral("Toto je tajné okno. Kliknutím ho zatvoríte...") + QString(13, u' ')
-            + QStringLiteral("Pelkar"));
+    EXPECT_EQ(secret.Caption(),
+        QStringLiteral("Toto je tajné okno. Kliknutím ho zatvoríte...") + QString(13, u' ') + QStringLiteral("Pelkar"));
     EXPECT_EQ(secret.size(), QSize(341, 274));
     EXPECT_FALSE(secret.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_EQ(secret.Zena1.Picture().size(), QSize(341, 274));

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "media/videoview.h"
 #include "pictures/loadpicture.h"
 #include "programfolder.h"
 #include "recorders.h"
@@ -155,6 +156,36 @@ TEST_F(FullScreen, TheMultimediaSwitchSurvivesModeChanges)
     window->B2_Click();
     EXPECT_FALSE(window->FullScreenInfo.Visible());
     EXPECT_FALSE(window->Multimedia.FullScreenMode());
+}
+
+struct WayOutRow {
+    const char* name;
+    void (*leave)(QWidget* display);
+};
+
+const WayOutRow kWaysOut[] = {
+    { "Esc", [](QWidget* display) { QTest::keyClick(display, Qt::Key_Escape); } },
+    { "a double-click", [](QWidget* display) { QTest::mouseDClick(display, Qt::LeftButton); } },
+    { "closing its window", [](QWidget* display) { display->close(); } },
+};
+
+TEST_F(FullScreen, LeavingThePlayersFullScreenByItselfTurnsTheSwitchOffSoOneClickTurnsItOnAgain)
+{
+    window->m4_Click();
+    for (const WayOutRow& row : kWaysOut) {
+        SCOPED_TRACE(row.name);
+        window->B2_Click();
+        ASSERT_TRUE(window->Multimedia.FullScreenMode());
+        row.leave(window->Multimedia.display());
+        EXPECT_FALSE(window->Multimedia.FullScreenMode());
+        EXPECT_FALSE(window->FullScreenInfo.Visible());
+
+        window->B2_Click();
+        EXPECT_TRUE(window->Multimedia.FullScreenMode());
+        EXPECT_TRUE(window->FullScreenInfo.Visible());
+        window->B2_Click();
+    }
+    EXPECT_TRUE(boxes.calls.empty());
 }
 
 } // namespace

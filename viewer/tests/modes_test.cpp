@@ -152,22 +152,21 @@ TEST_F(Modes, OnlyTheLeftButtonOpensTheMenu)
     EXPECT_TRUE(window->Menu.Visible());
 }
 
-TEST_F(Modes, ASwitchWhoseReListingFailsIsReportedAndStopsThere)
+TEST_F(Modes, ASwitchOverAFolderThatWentAwayFinishesAllItsSteps)
 {
     {
         forms::fixtures::TempTree gone;
+        gone.file(QStringLiteral("photo.jpg"));
         window->File1.setPath(gone.path());
     }
     click(window->B1);
     click(window->m1);
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QStringLiteral("Nenašla sa cesta k zvolenému adresáru!")));
-    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Chyba načítania!"));
-    EXPECT_EQ(boxes.calls[0].buttons, forms::vbCritical);
-    // The panels switched before the filter; the menu and the caption come after it.
+    EXPECT_TRUE(boxes.calls.empty());
     EXPECT_TRUE(window->RezimObrazkov.Visible());
-    EXPECT_TRUE(window->Menu.Visible());
-    EXPECT_EQ(window->Rezim.Caption(), QStringLiteral("Žiadny režim"));
+    EXPECT_EQ(window->File1.Pattern(), kPicturePatterns);
+    EXPECT_EQ(window->File1.ListCount(), 0);
+    EXPECT_FALSE(window->Menu.Visible());
+    EXPECT_EQ(window->Rezim.Caption(), QStringLiteral("Režim obrázkov"));
     EXPECT_TRUE(window->Kontrolka.isEnabled());
 }
 

@@ -91,19 +91,58 @@ TEST_F(Panels, EveryHotSpotShowsItsColumnsPanelAndRefreshesTheLists)
     EXPECT_EQ(entries(window->VideoklipyFiles), QStringList { QStringLiteral("klip.avi") });
 }
 
-TEST_F(Panels, AMissingPicturesFolderIsReportedOnceAndStopsTheRefresh)
+struct UnusableFolderRow {
+    const char* name;
+    QString (*stored)(const fixtures::ProgramFolder& program);
+};
+
+const UnusableFolderRow kUnusableFolders[] = {
+    { "a missing folder", [](const fixtures::ProgramFolder& p) { return p.path() + QStringLiteral("/Stratene"); } },
+    { "an empty value", [](const fixtures::ProgramFolder&) { return QString(); } },
+};
+
+TEST_F(Panels, AnUnusablePicturesFolderIsReportedOnceAndStopsTheRefresh)
 {
-    const QString audioBefore = window->ZvukyFiles.Path();
-    const QString videoBefore = window->VideoklipyFiles.Path();
-    store("Obrazky", program.path() + QStringLiteral("/Stratene"));
-    clickSpot(window->Label2);
-    EXPECT_EQ(shownPanel(), QStringLiteral("Adresare"));
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
-    EXPECT_EQ(boxes.calls[0].buttons, forms::vbCritical);
-    EXPECT_EQ(window->ZvukyFiles.Path(), audioBefore);
-    EXPECT_EQ(window->VideoklipyFiles.Path(), videoBefore);
-    EXPECT_TRUE(window->Kontrolka.isEnabled());
+    for (const UnusableFolderRow& row : kUnusableFolders) {
+        SCOPED_TRACE(row.name);
+        boxes.calls.clear();
+        const QString picturesBefore = window->ObrazkyFiles.Path();
+        const QString audioBefore = window->ZvukyFiles.Path();
+        const QString videoBefore = window->VideoklipyFiles.Path();
+        store("Obrazky", row.stored(program));
+        clickSpot(window->Label2);
+        EXPECT_EQ(shownPanel(), QStringLiteral("Adresare"));
+        ASSERT_EQ(boxes.calls.size(), 1U);
+        EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
+        EXPECT_EQ(boxes.calls[0].buttons, forms::vbCritical);
+        EXPECT_EQ(window->ObrazkyFiles.Path(), picturesBefore);
+        EXPECT_EQ(window->ZvukyFiles.Path(), audioBefore);
+        EXPECT_EQ(window->VideoklipyFiles.Path(), videoBefore);
+        EXPECT_TRUE(window->Kontrolka.isEnabled());
+    }
+}
+
+TEST_F(Panels, AHotFolderThatWentAwayIsReportedUntilTheStoreNamesOneThatExists)
+{
+    const QString stick = program.tree().folder(QStringLiteral("usb/Fotky"));
+    program.tree().file(QStringLiteral("usb/Fotky/dovolenka.jpg"));
+    store("Obrazky", stick);
+    clickSpot(window->Label3);
+    ASSERT_EQ(entries(window->ObrazkyFiles), QStringList { QStringLiteral("dovolenka.jpg") });
+
+    QDir(program.path() + QStringLiteral("/usb")).removeRecursively(); // the stick is pulled out
+    for (int time = 0; time < 2; ++time) {
+        clickSpot(window->Label7);
+        ASSERT_EQ(boxes.calls.size(), size_t(time + 1));
+        EXPECT_TRUE(boxes.calls[time].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
+    }
+
+    store("Obrazky", program.path() + QStringLiteral("/Pictures"));
+    clickSpot(window->Label7);
+    EXPECT_EQ(boxes.calls.size(), 2U);
+    EXPECT_EQ(window->ObrazkyFiles.Path(), program.path() + QStringLiteral("/Pictures"));
+    EXPECT_EQ(entries(window->ObrazkyFiles), QStringList { QStringLiteral("kvet.JPG") });
+    EXPECT_EQ(entries(window->VideoklipyFiles), QStringList { QStringLiteral("klip.avi") });
 }
 
 TEST_F(Panels, OnlyTheVideoFolderMissingRefreshesTheFirstTwo)

@@ -33,8 +33,8 @@ protected:
 
     static QString stored(const char* section, const char* key)
     {
-        return forms::GetSetting(kSettingsApp, QString::fromLatin1(section), QString::fromLatin1(key),
-            QStringLiteral("<missing>"));
+        return forms::GetSetting(
+            kSettingsApp, QString::fromLatin1(section), QString::fromLatin1(key), QStringLiteral("<missing>"));
     }
 
     fixtures::ProgramFolder program;
@@ -141,6 +141,20 @@ TEST_F(SettingsDialog, AStoreThatCannotBeWrittenIsReportedAndTheDialogKeepsTheEd
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Video.Text(), QStringLiteral("/my/videos"));
     EXPECT_TRUE(window->Kontrolka.isEnabled());
+}
+
+TEST_F(SettingsDialog, AnErrorWithoutTheMainWindowIsShownAndLoadsNoNewMainWindow)
+{
+    frmNastavenia& dialog = open();
+    window->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    program.tree().file(QStringLiteral("blocked"), "x");
+    qputenv("XDG_CONFIG_HOME", (program.path() + QStringLiteral("/blocked")).toUtf8());
+    QTest::mouseClick(&dialog.Command1, Qt::LeftButton);
+    ASSERT_EQ(boxes.calls.size(), 1U);
+    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Neznáma chyba!"));
+    EXPECT_FALSE(app.hlavne.isLoaded());
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(SettingsDialog, ASavedFolderShowsInItsListAtTheNextHotSpotClick)

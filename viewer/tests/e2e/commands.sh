@@ -15,24 +15,30 @@ check_minimise() {
 iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 not_iconic() { ! iconic "$1"; }
 
-# Kontrolka, then Rezim reveal Command1; Command1 opens the secret window; a click closes it.
-check_hidden_window() {
-    step "the hidden window"
+SECRET_TITLE="Toto je tajné okno. Kliknutím ho zatvoríte...             Pelkar"
+
+# Kontrolka, then Rezim reveal Command1; Command1 opens the secret window, whose id goes to SECRET_ID.
+open_secret_window() {
     click Kontrolka
     wait_until "$SOON" indicator_shows busy || fail "Kontrolka does not look busy after its click"
     click Rezim
     wait_until "$SOON" command1_shown || fail "Rezim did not reveal Command1"
     wait_until "$SOON" indicator_shows idle || fail "Kontrolka does not look idle after the reveal"
     click Command1
-    local title="Toto je tajné okno. Kliknutím ho zatvoríte...             Pelkar" secret
-    secret=$(wait_for_title "$title" "$SOON") || fail "no secret window"
-    wait_until "$SOON" secret_shown "$secret" || fail "the secret window does not show its picture"
+    SECRET_ID=$(wait_for_title "$SECRET_TITLE" "$SOON") || fail "no secret window"
+}
+
+# The hidden sequence opens the secret window; a click on its picture closes it.
+check_hidden_window() {
+    step "the hidden window"
+    open_secret_window
+    wait_until "$SOON" secret_shown "$SECRET_ID" || fail "the secret window does not show its picture"
     cp "$WORK/secret.png" "$ARTIFACTS/secret-window.png"
     expect_skin "Command1 did not hide again" Window.bmp "${AT[Command1]}"
     local x y
-    read -r x y _ <<<"$(window_geometry "$secret")"
+    read -r x y _ <<<"$(window_geometry "$SECRET_ID")"
     click_at $((x + 100)) $((y + 100))
-    wait_for_title_gone "$title" "$SOON" || fail "a click did not close the secret window"
+    wait_for_title_gone "$SECRET_TITLE" "$SOON" || fail "a click did not close the secret window"
 }
 
 command1_shown() { ! skin_shown Window.bmp "${AT[Command1]}"; }
@@ -40,6 +46,20 @@ command1_shown() { ! skin_shown Window.bmp "${AT[Command1]}"; }
 secret_shown() {
     window_shot "$1" "$WORK/secret.png"
     same_pixels "$WORK/secret.png" "$ARTWORK/secret.bmp"
+}
+
+# A window manager's close of the main window (Alt+F4) ends the program as ClsBtn does, also
+# while the secret window is open: the program never runs on without its main window.
+check_window_manager_close() {
+    [ "$WINDOW_MANAGER" != bare ] || return 0
+    step "the window manager closes the main window"
+    rm -f "$XDG_CONFIG_HOME/Pelkar/Viewer.ini"
+    start_viewer viewer-closed-by-window-manager.log
+    find_main_window
+    open_secret_window
+    focus_window "$MAIN_ID"
+    xdotool key alt+F4
+    expect_program_end 10000
 }
 
 # B6 or ClsBtn ends the program at once.

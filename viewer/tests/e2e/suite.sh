@@ -6,7 +6,8 @@
 # The checks run in this order in one session, each going on from where the
 # one before left the window; then a second start with a missing folder, and
 # starts from a program folder whose name is not UTF-8 and with a settings
-# file that is no ordinary small file.
+# file that is no ordinary small file; under a window manager a last start
+# that it ends by closing the main window.
 # Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox]
 set -euo pipefail
 
@@ -54,5 +55,6 @@ check_missing_folder_at_start
 check_exit ClsBtn
 check_program_folder_not_utf8
 check_store_not_a_small_file
+check_window_manager_close
 
 step "passed"
