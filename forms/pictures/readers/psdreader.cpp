@@ -6,6 +6,7 @@
 // composite for readers like this one.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "pictures/readers/bytes.h"
 #include "pictures/readers/packbits.h"
@@ -268,6 +269,202 @@ void removeWhiteMatte(QRgb* out, int width, const uchar* const* channels, uint32
     }
 }
 
+/** Why the header rules the file out (Malformed or TooLarge), or nothing when it is readable. */
+std::optional<Outcome> headerFault(const Header& h, qint64 budget)
+{
+    const uint32_t maxSide = h.big ? 300000 : 30000;
+    if (h.channels < 1 || h.channels > 57 || h.width < 1 || h.height < 1 || h.width > maxSide || h.height > maxSide)
+        return Outcome::Malformed;
+    if (!(h.depth == 1 || h.depth == 8 || h.depth == 16 || h.depth == 32))
+        return Outcome::Malformed;
+    if ((h.depth == 1) != (h.mode == Bitmap) || (h.mode == Indexed && h.depth != 8))
+        return Outcome::Malformed;
+    switch (h.mode) {
+    case Bitmap:
+    case Greyscale:
+    case Indexed:
+    case Rgb:
+    case Cmyk:
+    case Multichannel:
+    case Duotone:
+    case Lab:
+        break;
+    default:
+        return Outcome::Malformed;
+    }
+    if (h.channels < colourChannels(h))
+        return Outcome::Malformed;
+    if (decodedBytes(h.width, h.height) > budget)
+        return Outcome::TooLarge;
+    return std::nullopt;
+}
+
+/** The three sections between the header and the image data; the cursor ends at the image data. */
+struct Sections {
+    QByteArrayView modeData;
+    QByteArrayView resources;
+    QByteArrayView layers;
+};
+
+bool takeSection(Cursor& cursor, bool wide, QByteArrayView& section)
+{
+    uint64_t length = 0;
+    return sectionLength(cursor, wide, length) && cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), section);
+}
+
+bool takeSections(Cursor& cursor, bool big, Sections& sections)
+{
+    return takeSection(cursor, false, sections.modeData) && takeSection(cursor, false, sections.resources)
+        && takeSection(cursor, big, sections.layers);
+}
+
+/** An indexed picture's 256 colours from the colour mode data; empty when it is too short. */
+QList<QRgb> indexedPalette(QByteArrayView modeData, int transparentIndex)
+{
+    QList<QRgb> palette;
+    if (modeData.size() < 768)
+        return palette;
+    const auto* p = reinterpret_cast<const uchar*>(modeData.data());
+    palette.resize(256);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = qRgb(p[i], p[256 + i], p[512 + i]);
+    if (transparentIndex >= 0 && transparentIndex < 256)
+        palette[transparentIndex] &= 0x00ffffff;
+    return palette;
+}
+
+/** Where each row of each channel lies: in place when raw, else PackBits rows unpacked on demand. */
+struct RowIndex {
+    const uchar* bytes = nullptr;
+    qint64 rowBytes = 0;
+    qint64 height = 0;
+    uint32_t compression = 0;
+    qint64 rawStart = 0;
+    QList<qint64> start;
+    QList<qint64> length;
+
+    /** Row y of channel c, unpacked into scratch when compressed; null when the data is corrupt. */
+    const uchar* row(uint32_t c, qint64 y, uchar* scratch) const
+    {
+        const qint64 index = qint64(c) * height + y;
+        if (compression == 0)
+            return bytes + rawStart + index * rowBytes; // raw rows are read where they lie
+        return unpackBits(bytes + start[index], length[index], scratch, rowBytes) ? scratch : nullptr;
+    }
+};
+
+/**
+ * Indexes `rows` rows of rowBytes each at the cursor, of which the first
+ * `used` must lie within the data (trailing spot channels may be cut).
+ */
+bool indexRows(Cursor& cursor, bool big, qint64 rows, qint64 used, RowIndex& index)
+{
+    if (!cursor.be16(index.compression) || index.compression > 1)
+        return false;
+    if (index.compression == 0) {
+        index.rawStart = cursor.position();
+        return cursor.has(used * index.rowBytes);
+    }
+    const qint64 countBytes = big ? 4 : 2;
+    if (!cursor.has(rows * countBytes))
+        return false;
+    index.start.resize(rows);
+    index.length.resize(rows);
+    const uchar* counts = cursor.here();
+    qint64 at = cursor.position() + rows * countBytes;
+    for (qint64 i = 0; i < rows; ++i) {
+        const qint64 n = big ? be32At(counts + 4 * i) : be16At(counts + 2 * i);
+        index.start[i] = at;
+        index.length[i] = n;
+        at += n;
+    }
+    return index.start[used - 1] + index.length[used - 1] <= cursor.size();
+}
+
+/** How the channels of one row become colours: the mode, depth, colour channels and alpha. */
+struct RowFormat {
+    uint32_t mode = 0;
+    uint32_t depth = 8;
+    uint32_t colours = 1;
+    bool alpha = false;
+    const QList<QRgb>* palette = nullptr;
+};
+
+/** CMYK (four inks and more) and multichannel pictures of two or three inks. */
+void convertInks(const RowFormat& f, const uchar* const* ch, QRgb* out, int width)
+{
+    const uint32_t d = f.depth;
+    if (f.colours == 4) { // stored as 255 - ink
+        for (int x = 0; x < width; ++x) {
+            const uint32_t k = to8(ch[3], d, x);
+            out[x] = qRgba(int((to8(ch[0], d, x) * k + 127) / 255), int((to8(ch[1], d, x) * k + 127) / 255),
+                int((to8(ch[2], d, x) * k + 127) / 255), f.alpha ? int(to8(ch[4], d, x)) : 255);
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x) // cyan, magenta, yellow
+        out[x] = qRgb(int(to8(ch[0], d, x)), int(to8(ch[1], d, x)), f.colours == 3 ? int(to8(ch[2], d, x)) : 255);
+}
+
+void convertRow(const RowFormat& f, const uchar* const* ch, QRgb* out, int width)
+{
+    const uint32_t d = f.depth;
+    switch (f.mode) {
+    case Bitmap:
+        for (int x = 0; x < width; ++x)
+            out[x] = ((ch[0][x >> 3] >> (7 - (x & 7))) & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        return;
+    case Indexed:
+        for (int x = 0; x < width; ++x)
+            out[x] = (*f.palette)[ch[0][x]];
+        return;
+    case Rgb:
+        if (d == 8 && !f.alpha) { // the common case, without a conversion per sample
+            for (int x = 0; x < width; ++x)
+                out[x] = 0xff000000u | (uint32_t(ch[0][x]) << 16) | (uint32_t(ch[1][x]) << 8) | ch[2][x];
+            return;
+        }
+        for (int x = 0; x < width; ++x)
+            out[x] = qRgba(int(to8(ch[0], d, x)), int(to8(ch[1], d, x)), int(to8(ch[2], d, x)),
+                f.alpha ? int(to8(ch[3], d, x)) : 255);
+        return;
+    case Lab:
+        for (int x = 0; x < width; ++x) {
+            const QRgb rgb = labToRgb(to8(ch[0], d, x), to8(ch[1], d, x), to8(ch[2], d, x));
+            out[x] = f.alpha ? (rgb & 0x00ffffff) | (to8(ch[3], d, x) << 24) : rgb;
+        }
+        return;
+    default:
+        if (f.colours >= 2)
+            return convertInks(f, ch, out, width);
+        for (int x = 0; x < width; ++x) { // greyscale, duotone, one-ink multichannel
+            const int v = int(to8(ch[0], d, x));
+            out[x] = qRgba(v, v, v, f.alpha ? int(to8(ch[1], d, x)) : 255);
+        }
+        return;
+    }
+}
+
+/** The composite image from the indexed rows: false when a compressed row is corrupt. */
+bool convertComposite(const RowIndex& rows, const RowFormat& format, QImage& image)
+{
+    const uint32_t used = format.colours + (format.alpha ? 1 : 0);
+    QByteArray scratch(qsizetype(rows.rowBytes * used), Qt::Uninitialized);
+    const uchar* ch[5] = {};
+    for (int y = 0; y < image.height(); ++y) {
+        for (uint32_t c = 0; c < used; ++c) {
+            ch[c] = rows.row(c, y, reinterpret_cast<uchar*>(scratch.data()) + c * rows.rowBytes);
+            if (!ch[c])
+                return false;
+        }
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        convertRow(format, ch, out, image.width());
+        if (format.alpha)
+            removeWhiteMatte(out, image.width(), ch, format.colours, format.depth);
+    }
+    return true;
+}
+
 } // namespace
 
 bool isPsd(QByteArrayView head)
@@ -282,176 +479,43 @@ Result readPsd(QByteArrayView data, qint64 budget)
 {
     if (!isPsd(data))
         return {};
-    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
-    const Header h = parseHeader(bytes);
-    const uint32_t maxSide = h.big ? 300000 : 30000;
-    if (h.channels < 1 || h.channels > 57 || h.width < 1 || h.height < 1 || h.width > maxSide || h.height > maxSide)
-        return { Outcome::Malformed, {} };
-    if (!(h.depth == 1 || h.depth == 8 || h.depth == 16 || h.depth == 32))
-        return { Outcome::Malformed, {} };
-    if ((h.depth == 1) != (h.mode == Bitmap))
-        return { Outcome::Malformed, {} };
-    if (h.mode == Indexed && h.depth != 8)
-        return { Outcome::Malformed, {} };
-    switch (h.mode) {
-    case Bitmap:
-    case Greyscale:
-    case Indexed:
-    case Rgb:
-    case Cmyk:
-    case Multichannel:
-    case Duotone:
-    case Lab:
-        break;
-    default:
-        return { Outcome::Malformed, {} };
-    }
-    const uint32_t colours = colourChannels(h);
-    if (h.channels < colours)
-        return { Outcome::Malformed, {} };
-    if (decodedBytes(h.width, h.height) > budget)
-        return { Outcome::TooLarge, {} };
-
+    const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));
+    if (const std::optional<Outcome> fault = headerFault(h, budget))
+        return { *fault, {} };
     Cursor cursor(data, kHeaderBytes);
-    uint64_t length = 0;
-    QByteArrayView modeData;
-    QByteArrayView resourceData;
-    QByteArrayView layerData;
-    if (!sectionLength(cursor, false, length) || !cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), modeData))
+    Sections sections;
+    if (!takeSections(cursor, h.big, sections))
         return { Outcome::Malformed, {} };
-    if (!sectionLength(cursor, false, length)
-        || !cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), resourceData))
-        return { Outcome::Malformed, {} };
-    if (!sectionLength(cursor, h.big, length)
-        || !cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), layerData))
-        return { Outcome::Malformed, {} };
-    const Resources resources = readResources(resourceData);
+    const Resources resources = readResources(sections.resources);
     if (!resources.hasComposite)
         return { Outcome::Malformed, {} };
 
-    QList<QRgb> palette;
-    if (h.mode == Indexed) {
-        if (modeData.size() < 768)
-            return { Outcome::Malformed, {} };
-        const auto* p = reinterpret_cast<const uchar*>(modeData.data());
-        palette.resize(256);
-        for (int i = 0; i < 256; ++i)
-            palette[i] = qRgb(p[i], p[256 + i], p[512 + i]);
-        if (resources.transparentIndex >= 0 && resources.transparentIndex < 256)
-            palette[resources.transparentIndex] &= 0x00ffffff;
-    }
-
+    RowFormat format { h.mode, h.depth, colourChannels(h), false, nullptr };
+    const QList<QRgb> palette = indexedPalette(sections.modeData, resources.transparentIndex);
+    if (h.mode == Indexed && palette.isEmpty())
+        return { Outcome::Malformed, {} };
+    format.palette = &palette;
     // An extra channel is the composite's transparency when the layers say so;
     // a file without layers keeps its transparency there in RGB only.
-    bool alpha = false;
-    if (h.channels > colours && h.mode != Bitmap && h.mode != Indexed)
-        alpha = layerData.isEmpty() ? h.mode == Rgb : layersSayTransparent(layerData, h.big);
+    if (h.channels > format.colours && h.mode != Bitmap && h.mode != Indexed)
+        format.alpha = sections.layers.isEmpty() ? h.mode == Rgb : layersSayTransparent(sections.layers, h.big);
 
-    uint32_t compression = 0;
-    if (!cursor.be16(compression) || compression > 1)
+    RowIndex rows;
+    rows.bytes = reinterpret_cast<const uchar*>(data.data());
+    rows.rowBytes = (qint64(h.width) * h.depth + 7) / 8;
+    rows.height = h.height;
+    const qint64 used = qint64(format.colours + (format.alpha ? 1 : 0)) * h.height;
+    if (!indexRows(cursor, h.big, qint64(h.channels) * h.height, used, rows))
         return { Outcome::Malformed, {} };
-    const qint64 rowBytes = (qint64(h.width) * h.depth + 7) / 8;
-    const qint64 rows = qint64(h.channels) * h.height;
-
-    // Where each channel's row starts in the file.
-    QList<qint64> rowStart;
-    QList<qint64> rowLength;
-    if (compression == 1) {
-        const qint64 countBytes = h.big ? 4 : 2;
-        if (!cursor.has(rows * countBytes))
-            return { Outcome::Malformed, {} };
-        rowStart.resize(rows);
-        rowLength.resize(rows);
-        const uchar* counts = cursor.here();
-        qint64 at = cursor.position() + rows * countBytes;
-        for (qint64 i = 0; i < rows; ++i) {
-            const qint64 n = h.big ? be32At(counts + 4 * i) : be16At(counts + 2 * i);
-            rowStart[i] = at;
-            rowLength[i] = n;
-            at += n;
-        }
-        // Only the channels used must be present; trailing spot channels may be cut.
-        const qint64 used = qint64(colours + (alpha ? 1 : 0)) * h.height;
-        if (rowStart[used - 1] + rowLength[used - 1] > data.size())
-            return { Outcome::Malformed, {} };
-    } else {
-        const qint64 used = qint64(colours + (alpha ? 1 : 0)) * h.height;
-        if (!cursor.has(used * rowBytes))
-            return { Outcome::Malformed, {} };
-    }
-    const qint64 rawStart = cursor.position();
 
     const bool transparentIndex
         = h.mode == Indexed && resources.transparentIndex >= 0 && resources.transparentIndex < 256;
-    QImage image(int(h.width), int(h.height), alpha || transparentIndex ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(
+        int(h.width), int(h.height), format.alpha || transparentIndex ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return { Outcome::TooLarge, {} };
-    const uint32_t used = colours + (alpha ? 1 : 0);
-    QByteArray rowBuffer(qsizetype(rowBytes * used), Qt::Uninitialized);
-    const uchar* ch[5] = {};
-
-    const int width = int(h.width);
-    for (int y = 0; y < int(h.height); ++y) {
-        for (uint32_t c = 0; c < used; ++c) {
-            const qint64 index = qint64(c) * h.height + y;
-            if (compression == 1) {
-                auto* row = reinterpret_cast<uchar*>(rowBuffer.data()) + c * rowBytes;
-                if (!unpackBits(bytes + rowStart[index], rowLength[index], row, rowBytes))
-                    return { Outcome::Malformed, {} };
-                ch[c] = row;
-            } else {
-                ch[c] = bytes + rawStart + index * rowBytes; // raw rows are read where they lie
-            }
-        }
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const uint32_t d = h.depth;
-        switch (h.mode) {
-        case Bitmap:
-            for (int x = 0; x < width; ++x)
-                out[x] = ((ch[0][x >> 3] >> (7 - (x & 7))) & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-            break;
-        case Indexed:
-            for (int x = 0; x < width; ++x)
-                out[x] = palette[ch[0][x]];
-            break;
-        case Rgb:
-            if (d == 8 && !alpha) { // the common case, without a conversion per sample
-                for (int x = 0; x < width; ++x)
-                    out[x] = 0xff000000u | (uint32_t(ch[0][x]) << 16) | (uint32_t(ch[1][x]) << 8) | ch[2][x];
-                break;
-            }
-            for (int x = 0; x < width; ++x)
-                out[x] = qRgba(int(to8(ch[0], d, x)), int(to8(ch[1], d, x)), int(to8(ch[2], d, x)),
-                    alpha ? int(to8(ch[3], d, x)) : 255);
-            break;
-        case Lab:
-            for (int x = 0; x < width; ++x) {
-                const QRgb rgb = labToRgb(to8(ch[0], d, x), to8(ch[1], d, x), to8(ch[2], d, x));
-                out[x] = alpha ? (rgb & 0x00ffffff) | (to8(ch[3], d, x) << 24) : rgb;
-            }
-            break;
-        default:
-            if (colours == 4) { // CMYK (and multichannel of four inks and more): stored as 255 - ink
-                for (int x = 0; x < width; ++x) {
-                    const uint32_t k = to8(ch[3], d, x);
-                    out[x] = qRgba(int((to8(ch[0], d, x) * k + 127) / 255), int((to8(ch[1], d, x) * k + 127) / 255),
-                        int((to8(ch[2], d, x) * k + 127) / 255), alpha ? int(to8(ch[4], d, x)) : 255);
-                }
-            } else if (colours >= 2) { // two or three inks of a multichannel picture: cyan, magenta, yellow
-                for (int x = 0; x < width; ++x)
-                    out[x] = qRgb(
-                        int(to8(ch[0], d, x)), int(to8(ch[1], d, x)), colours == 3 ? int(to8(ch[2], d, x)) : 255);
-            } else { // greyscale, duotone, one-ink multichannel
-                for (int x = 0; x < width; ++x) {
-                    const int v = int(to8(ch[0], d, x));
-                    out[x] = qRgba(v, v, v, alpha ? int(to8(ch[1], d, x)) : 255);
-                }
-            }
-            break;
-        }
-        if (alpha)
-            removeWhiteMatte(out, width, ch, colours, d);
-    }
+    if (!convertComposite(rows, format, image))
+        return { Outcome::Malformed, {} };
     return { Outcome::Decoded, upright(std::move(image), exifTransformation(resources.orientation)) };
 }
 
