@@ -13,6 +13,8 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev
     # JPEG pictures decoded straight into the picture's pixels
     libjpeg62-turbo-dev
+    # TIFF files Qt's reader refuses
+    libtiff-dev
     # playback formats
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont

@@ -129,6 +129,14 @@ std::optional<QImage> decodeJpeg(QImageReader& reader, OpenFile& file, qint64 by
     return image;
 }
 
+/** A file Qt's readers refuse: the kinds they leave out go to readers of our own, anything else is undecodable. */
+QImage refusedByQt(QFile& device, const QString& path)
+{
+    if (std::optional<QImage> own = readers::decodeRefusedByQt(device, pictureBudget(), path))
+        return std::move(*own);
+    throw RuntimeError(InvalidPicture, path);
+}
+
 QImage decode(QFile& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
@@ -138,7 +146,9 @@ QImage decode(QFile& device, OpenFile& file, const QString& path)
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);
     // Checked before the reader takes the size: an icon's reader decodes the picture for it.
-    if (!reader.canRead() || failsStreamCheck(reader.format(), device))
+    if (!reader.canRead())
+        return refusedByQt(device, path);
+    if (failsStreamCheck(reader.format(), device))
         throw RuntimeError(InvalidPicture, path);
     const qint64 bytes = decodedBytes(reader.size());
     if (bytes > pictureBudget())
@@ -147,7 +157,7 @@ QImage decode(QFile& device, OpenFile& file, const QString& path)
         return std::move(*jpeg);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
     if (!reader.read(&image) || image.isNull())
-        throw RuntimeError(InvalidPicture, path);
+        return refusedByQt(device, path);
     return image;
 }
 
