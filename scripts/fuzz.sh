@@ -42,7 +42,8 @@ run rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
 run text_fuzz text text
 run pattern_fuzz pattern ""
 run settings_fuzz settings ""
-for format in tga pcx psd ani icl pict qtif pcd macpaint; do
+for format in tga pcx psd ani icl pict qtif pcd macpaint bmp icon tiff; do
     run "${format}_fuzz" "$format" ""
 done
+run psdlayers_fuzz psd ""
 echo "fuzzing: no findings"
