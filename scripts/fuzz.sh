@@ -44,7 +44,8 @@ run pattern_fuzz pattern ""
 run settings_fuzz settings ""
 run midi_fuzz midi ""
 run probe_fuzz media ""
-for format in tga pcx psd ani icl pict qtif pcd macpaint; do
+for format in tga pcx psd ani icl pict qtif pcd macpaint bmp icon tiff; do
     run "${format}_fuzz" "$format" ""
 done
+run psdlayers_fuzz psd ""
 echo "fuzzing: no findings"

@@ -13,6 +13,8 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev
     # JPEG and PNG pictures decoded straight into the pixels a screen can show
     libjpeg62-turbo-dev libpng-dev
+    # TIFF files Qt's reader refuses
+    libtiff-dev
     # playback formats
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont

@@ -69,6 +69,19 @@ convert "$work/g.pgm" -threshold 50% -type Bilevel "psd:$out/psd/bitmap.psd"
 convert "$work/p.ppm" -colorspace CMYK "psd:$out/psd/cmyk.psd"
 convert "$work/p.ppm" -resize 16x16! "ico:$work/i.ico"
 
+# BMP kinds Qt refuses, icons and cursors of every depth, TIFF with
+# floating-point samples and prediction.
+mkdir -p "$out/bmp" "$out/icon" "$out/tiff"
+convert "$work/p.ppm" -define bmp:format=bmp3 "bmp:$out/bmp/rgb24.bmp"
+convert "$work/p.ppm" -alpha on "bmp:$out/bmp/rgba32.bmp"
+convert "$work/few.ppm" -type Palette "bmp:$out/bmp/palette.bmp"
+cp "$work/i.ico" "$out/icon/"
+convert "$work/p.ppm" -resize 16x16! -colors 2 "ico:$out/icon/two-colours.ico"
+convert "$work/p.ppm" -resize 32x32! -alpha on "cur:$out/icon/cursor.cur"
+convert "$work/p.ppm" -define quantum:format=floating-point -depth 32 -compress lzw -define tiff:predictor=3 \
+    "tiff:$out/tiff/float32-predictor.tif"
+convert "$work/p.ppm" -compress zip -define tiff:predictor=2 "tiff:$out/tiff/zip-predictor.tif"
+
 # An icon library around that icon: MZ stub, NE header, resource table of
 # one icon group and one icon, as the NE format lays them out.
 python3 - "$work/i.ico" "$out/icl/one.icl" <<'PY'
@@ -178,4 +191,10 @@ if [ -d "$corpora" ]; then
     find "$corpora/kimageformats/psd" "$corpora/psd-tools" "$corpora/pillow/psd" -name '*.ps[db]' -size -100k \
         -exec cp {} "$out/psd/" \; 2>/dev/null || true
     find "$corpora/kimageformats/ani" -name '*.ani' -exec cp {} "$out/ani/" \; 2>/dev/null || true
+    find "$corpora/bmpsuite" "$corpora/image-rs/images/bmp" -name '*.bmp' -size -100k -exec cp {} "$out/bmp/" \; \
+        2>/dev/null || true
+    find "$corpora/pillow/ico" "$corpora/pillow/cur" "$corpora/image-rs/images/ico" -name '*.[ic][cu][or]' \
+        -size -100k -exec cp {} "$out/icon/" \; 2>/dev/null || true
+    find "$corpora/libtiff" "$corpora/image-rs/images/tiff" -name '*.tif*' -size -100k -exec cp {} "$out/tiff/" \; \
+        2>/dev/null || true
 fi

@@ -166,6 +166,16 @@ struct Decoded {
     QSize pixelSize;
 };
 
+/** A file Qt's readers refuse: the kinds they leave out go to readers of our own, anything else is undecodable. */
+Decoded refusedByQt(QIODevice& device, const QString& path)
+{
+    if (std::optional<QImage> own = readers::decodeRefusedByQt(device, budgetLeft(), path)) {
+        const QSize size = own->size();
+        return { std::move(*own), size };
+    }
+    throw RuntimeError(InvalidPicture, path);
+}
+
 Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
@@ -177,7 +187,9 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);
     // Checked before the reader takes the size: an icon's reader decodes the picture for it.
-    if (!reader.canRead() || failsStreamCheck(reader.format(), device))
+    if (!reader.canRead())
+        return refusedByQt(device, path);
+    if (failsStreamCheck(reader.format(), device))
         throw RuntimeError(InvalidPicture, path);
     if (std::optional<QImage> region = decodeRegion(reader, file, path))
         return { std::move(*region), uprightSize(reader.size(), reader.transformation()) };
@@ -186,7 +198,7 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
         throw RuntimeError(OutOfMemory, path);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
     if (!reader.read(&image) || image.isNull())
-        throw RuntimeError(InvalidPicture, path);
+        return refusedByQt(device, path);
     const QSize size = image.size();
     return { std::move(image), size };
 }

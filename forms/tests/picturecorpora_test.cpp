@@ -6,35 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include "errors/runtimeerror.h"
 #include "pictures/loadpicture.h"
+#include "picturetestkit.h"
 
 using namespace forms;
-
-namespace {
-
-const char* const kSuites[] = { "bmpsuite", "gif-pygif", "image-rs", "jpeg-decoder", "kimageformats", "libtiff",
-    "pillow", "pngsuite", "psd-tools" };
-
-QStringList suiteFiles(const QString& suite)
-{
-    QStringList files;
-    QDirIterator it(QStringLiteral(ORBALUX_CORPORA "/") + suite, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        // The suites' notes and expected results are not pictures to try.
-        if (suffix != QLatin1String("md") && suffix != QLatin1String("txt") && suffix != QLatin1String("json"))
-            files << path;
-    }
-    files.sort();
-    return files;
-}
-
-} // namespace
 
 TEST(PictureSuites, EveryFileShowsOrIsRefusedWithTheLoadersNumber)
 {
@@ -42,8 +20,8 @@ TEST(PictureSuites, EveryFileShowsOrIsRefusedWithTheLoadersNumber)
         GTEST_SKIP() << "public test suites not present at " ORBALUX_CORPORA;
     int shown = 0;
     int refused = 0;
-    for (const char* suite : kSuites) {
-        for (const QString& path : suiteFiles(QString::fromLatin1(suite))) {
+    for (const char* suite : fixtures::kSuites) {
+        for (const QString& path : fixtures::suiteFiles(QStringLiteral(ORBALUX_CORPORA), QString::fromLatin1(suite))) {
             SCOPED_TRACE(path.toStdString());
             try {
                 const Picture picture = LoadPicture(path);

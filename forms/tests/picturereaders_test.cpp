@@ -17,6 +17,7 @@
 
 #include "errors/runtimeerror.h"
 #include "pictures/loadpicture.h"
+#include "pictures/readers/readers.h"
 #include "picturetestkit.h"
 #include "temptree.h"
 
@@ -63,6 +64,12 @@ QStringList filesIn(const QString& folder, const QStringList& patterns)
         files << it.next();
     files.sort();
     return files;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 #define SKIP_WITHOUT(folder)                                                                                           \
@@ -142,11 +149,9 @@ TEST(PictureReaders, PsdToolsSamplesShowTheCompositeAsImageMagickDoes)
     for (const QString& sample : filesIn(root, { "*.psd", "*.psb" })) {
         SCOPED_TRACE(qPrintable(sample));
         const QString name = QFileInfo(sample).fileName();
-        // Saved without "maximise compatibility": the file holds no real composite, only layers.
-        if (name == QStringLiteral("layer-name-emoji.psd") || name == QStringLiteral("unicode_pathname.psd")) {
-            EXPECT_EQ(errorOf(sample), InvalidPicture);
+        // Saved without "maximise compatibility": the file holds a blank composite, the picture is in the layers.
+        if (name == QStringLiteral("layer-name-emoji.psd") || name == QStringLiteral("unicode_pathname.psd"))
             continue;
-        }
         const QImage picture = load(sample);
         ASSERT_FALSE(picture.isNull());
         // ImageMagick converts Lab with another white point and writes no indexed PSD's palette back.
@@ -161,6 +166,24 @@ TEST(PictureReaders, PsdToolsSamplesShowTheCompositeAsImageMagickDoes)
         ++compared;
     }
     EXPECT_EQ(compared, 31);
+}
+
+TEST(PictureReaders, PsdLayersComposeToTheCompositeTheFileStores)
+{
+    const QString root = kCorpora + QStringLiteral("/psd-tools");
+    SKIP_WITHOUT(root);
+    constexpr qint64 kBudget = qint64(256) << 20;
+    // Normal layers with transparency, hidden layers and groups, layer masks, opacity, a group, 16 and 32 bits.
+    for (const char* name : { "1layer.psd", "2layers.psd", "group.psd", "hidden-layer.psd", "mask.psd",
+             "semi-transparent-layers.psd", "empty-layer.psd", "16bit5x5.psd", "32bit5x5.psd", "1layer.psb" }) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = bytesOf(root + QLatin1Char('/') + QLatin1String(name));
+        const readers::Result layers = readers::readPsdLayers(bytes, kBudget);
+        const readers::Result stored = readers::readPsd(bytes, kBudget);
+        ASSERT_EQ(layers.outcome, readers::Outcome::Decoded);
+        ASSERT_EQ(stored.outcome, readers::Outcome::Decoded);
+        EXPECT_LE(difference(layers.image, stored.image), 2);
+    }
 }
 
 struct MustFailRow {
@@ -182,10 +205,62 @@ TEST(PictureReaders, CorpusFilesKnownToBeBrokenAreRefused)
     SKIP_WITHOUT(root);
     for (const MustFailRow& row : kMustFail)
         EXPECT_EQ(errorOf(kCorpora + QLatin1Char('/') + QLatin1String(row.sample)), row.error) << row.sample;
-    // The composite of these is fine; only their layers are broken, and layers are not read.
+    // The composite of these is fine; only their layers are broken, and layers are read only without one.
     for (const char* sample : { "psd-oob-write.psd", "psd-oob-write-x.psd", "psd-oob-write-y.psd",
-             "psd-oob-write-overflow.psd", "negative_layer_count.psd", "negative_top_left_layer.psd" })
-        EXPECT_EQ(errorOf(root + QStringLiteral("/psd/") + QLatin1String(sample)), 0) << sample;
+             "psd-oob-write-overflow.psd", "negative_layer_count.psd", "negative_top_left_layer.psd" }) {
+        const QString path = root + QStringLiteral("/psd/") + QLatin1String(sample);
+        EXPECT_EQ(errorOf(path), 0) << sample;
+        // Composed anyway, the broken layers are refused or drawn within the picture, never past it.
+        const readers::Outcome layers = readers::readPsdLayers(bytesOf(path), qint64(64) << 20).outcome;
+        EXPECT_TRUE(layers == readers::Outcome::Malformed || layers == readers::Outcome::Decoded) << sample;
+    }
+}
+
+// The kinds Qt's readers refuse and ours now read: whole, each shows; cut short, each is refused.
+const char* const kNewlyShown[] = {
+    "bmpsuite/q/rgb32h52.bmp", // 52-byte info header
+    "bmpsuite/q/rgba32h56.bmp", // 56-byte info header with alpha
+    "bmpsuite/q/pal8os2v2-16.bmp", // OS/2 2.x header of 16 bytes
+    "bmpsuite/q/pal2.bmp", // 2-bit palette
+    "bmpsuite/q/rgba32-1010102.bmp", // 10-bit bit fields, which Qt's reader widens wrongly
+    "image-rs/images/bmp/images/V3_R5_G6_B5_Top_Down.bmp",
+    "pillow/cur/mask_1.cur", // a 1-bit cursor whose directory gives the wrong size
+    "pillow/cur/mask_L.cur", // an 8-bit grey cursor
+    "pillow/ico/hopper_unexpected.ico", // the directory's height disagrees with the picture's
+    "image-rs/images/ico/images/lenient-bpp.ico", // a PNG picture with a nonsense depth in the directory
+    "libtiff/test_float64_predictor2_le_lzw.tif", // 64-bit floating-point samples, predictor
+    "libtiff/test_float64_predictor2_be_lzw.tif",
+    "psd-tools/layer-name-emoji.psd", // no composite: one layer at half opacity
+    "psd-tools/unicode_pathname.psd", // no composite: a solid-colour fill layer
+};
+
+TEST(PictureReaders, NewlyShownKindsShowWholeAndAreRefusedCutShort)
+{
+    SKIP_WITHOUT(kCorpora);
+    fixtures::TempTree tree;
+    for (const char* name : kNewlyShown) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = bytesOf(kCorpora + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(errorOf(tree.file(QStringLiteral("whole"), bytes)), 0);
+        for (const qsizetype keep : { bytes.size() / 2, bytes.size() * 3 / 4 }) {
+            SCOPED_TRACE(keep);
+            EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut"), bytes.left(keep))), InvalidPicture);
+        }
+    }
+}
+
+TEST(PictureReaders, ComposedPsdShowsItsLayers)
+{
+    SKIP_WITHOUT(kCorpora);
+    // One black layer at opacity 128 over nothing; one fill of (204, 204, 153) over the whole canvas.
+    const QImage emoji = load(kCorpora + QStringLiteral("/psd-tools/layer-name-emoji.psd"));
+    ASSERT_EQ(emoji.size(), QSize(4, 4));
+    EXPECT_EQ(qRed(emoji.pixel(2, 2)) + qGreen(emoji.pixel(2, 2)) + qBlue(emoji.pixel(2, 2)), 0);
+    EXPECT_NEAR(qAlpha(emoji.pixel(2, 2)), 128, 1);
+    const QImage fill = load(kCorpora + QStringLiteral("/psd-tools/unicode_pathname.psd"));
+    ASSERT_EQ(fill.size(), QSize(1024, 1352));
+    EXPECT_EQ(fill.pixel(500, 700), qRgb(204, 204, 153));
 }
 
 // --- samples made by independent writers at test time ---

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -87,6 +89,26 @@ inline QByteArray withOverlongTextChunk(const QByteArray& png)
 {
     const QByteArray declared = QByteArray::fromHex("7ff00000");
     return png.left(png.size() - 12) + declared + QByteArray("tEXtComment\0abc", 15);
+}
+
+/** The public picture test suites beside the project. */
+inline const char* const kSuites[] = { "bmpsuite", "gif-pygif", "image-rs", "jpeg-decoder", "kimageformats", "libtiff",
+    "pillow", "pngsuite", "psd-tools" };
+
+/** The files of one suite under root, without the suites' notes and expected results, sorted. */
+inline QStringList suiteFiles(const QString& root, const QString& suite)
+{
+    QStringList files;
+    QDirIterator it(root + QLatin1Char('/') + suite, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        // The suites' notes and expected results are not pictures to try.
+        if (suffix != QLatin1String("md") && suffix != QLatin1String("txt") && suffix != QLatin1String("json"))
+            files << path;
+    }
+    files.sort();
+    return files;
 }
 
 } // namespace forms::fixtures

@@ -5,11 +5,50 @@
 #include <QImageReader>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/readers/dib.h"
+#include "pictures/readers/embedded.h"
 #include "pictures/streamchecks.h"
 
 namespace forms::readers {
 
-Result decodeLargestIcon(QByteArrayView icon, qint64 budget)
+namespace {
+
+constexpr qsizetype kDirectoryAt = 6;
+constexpr qsizetype kEntryBytes = 16;
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+/** One picture of an icon file, sized by its own header: directories are often wrong. */
+struct IconPicture {
+    QByteArrayView bytes;
+    qint64 area = -1;
+    uint32_t depth = 0;
+    bool png = false;
+};
+
+IconPicture describe(QByteArrayView icon, const uchar* entry)
+{
+    IconPicture picture;
+    const uint32_t offset = le32At(entry + 12);
+    if (offset >= uint32_t(icon.size()))
+        return picture;
+    // The directory's size is often wrong: the picture's own header says how far it goes.
+    picture.bytes = icon.sliced(offset);
+    const auto* p = reinterpret_cast<const uchar*>(picture.bytes.data());
+    if (picture.bytes.startsWith(QByteArrayView(kPngSignature, 8)) && picture.bytes.size() >= 24) {
+        picture.png = true;
+        picture.area = qint64(be32At(p + 16)) * be32At(p + 20);
+        picture.depth = 32;
+    } else if (picture.bytes.size() >= 16 && isDibHeaderSize(le32At(p))) {
+        const bool core = le32At(p) == 12;
+        const qint64 width = core ? le16At(p + 4) : int32_t(le32At(p + 4));
+        const qint64 height = core ? le16At(p + 6) : int32_t(le32At(p + 8));
+        picture.area = width > 0 && height > 0 ? width * (height / 2) : -1;
+        picture.depth = core ? le16At(p + 10) : le16At(p + 14);
+    }
+    return picture;
+}
+
+Result decodeLargestIconWithQt(QByteArrayView icon, qint64 budget)
 {
     Cursor cursor(icon);
     uint32_t reserved = 0;
@@ -61,6 +100,48 @@ Result decodeLargestIcon(QByteArrayView icon, qint64 budget)
     if (decodedBytes(image.width(), image.height()) > budget)
         return { Outcome::TooLarge, {} };
     return { Outcome::Decoded, image.convertToFormat(QImage::Format_ARGB32) };
+}
+
+} // namespace
+
+bool isIcon(QByteArrayView head)
+{
+    if (head.size() < kDirectoryAt + kEntryBytes)
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(head.data());
+    return le16At(p) == 0 && (le16At(p + 2) == 1 || le16At(p + 2) == 2) && le16At(p + 4) != 0;
+}
+
+Result readIcon(QByteArrayView icon, qint64 budget)
+{
+    if (!isIcon(icon))
+        return {};
+    const qint64 count = le16At(reinterpret_cast<const uchar*>(icon.data()) + 4);
+    Cursor cursor(icon, kDirectoryAt);
+    QByteArrayView directory;
+    if (!cursor.take(count * kEntryBytes, directory))
+        return { Outcome::Malformed, {} };
+    IconPicture best;
+    for (qint64 i = 0; i < count; ++i) {
+        const IconPicture picture = describe(icon, reinterpret_cast<const uchar*>(directory.data()) + i * kEntryBytes);
+        if (picture.area > best.area || (picture.area == best.area && picture.area >= 0 && picture.depth > best.depth))
+            best = picture;
+    }
+    if (best.area < 0)
+        return { Outcome::Malformed, {} };
+    if (best.png)
+        return decodeWithQt(best.bytes, "png", budget);
+    Result result = decodeDib(best.bytes, { 0, -1, true }, budget);
+    if (result.outcome == Outcome::Decoded)
+        result.image = result.image.convertToFormat(QImage::Format_ARGB32);
+    return result;
+}
+
+Result decodeLargestIcon(QByteArrayView icon, qint64 budget)
+{
+    const Result result = decodeLargestIconWithQt(icon, budget);
+    // Pictures Qt's reader refuses (odd depths, masks, sizes the directory gets wrong) are read by our own.
+    return result.outcome == Outcome::Malformed ? readIcon(icon, budget) : result;
 }
 
 } // namespace forms::readers

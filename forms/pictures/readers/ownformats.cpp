@@ -6,17 +6,11 @@
 
 namespace forms::readers {
 
-std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QString& path)
+namespace {
+
+/** The picture of a reader's result; nothing when it was not the reader's format. */
+std::optional<QImage> pictureOf(Result result, const QString& path)
 {
-    const qint64 size = device.size();
-    if (!claimedByContent(device.peek(kHeadBytes), size))
-        return std::nullopt;
-    // Read, not mapped: a file cut short by another program while it is decoded must not bring the viewer down.
-    if (size > budget)
-        throw RuntimeError(OutOfMemory, path);
-    // What is there, up to the size found at the open: a file that shrank meanwhile reads as cut short.
-    const QByteArray bytes = device.read(size);
-    Result result = readByContent(bytes, budget);
     switch (result.outcome) {
     case Outcome::Decoded:
         return std::move(result.image);
@@ -27,8 +21,38 @@ std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QS
     case Outcome::NotThisFormat:
         break;
     }
-    device.seek(0); // for Qt's readers
     return std::nullopt;
+}
+
+/** The whole file, read rather than mapped: a file cut short by another program meanwhile reads as cut short. */
+QByteArray wholeFile(QIODevice& device, qint64 budget, const QString& path)
+{
+    const qint64 size = device.size();
+    if (size > budget)
+        throw RuntimeError(OutOfMemory, path);
+    device.seek(0);
+    // What is there, up to the size found at the open: a file that shrank meanwhile reads as cut short.
+    return device.read(size);
+}
+
+} // namespace
+
+std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QString& path)
+{
+    if (!claimedByContent(device.peek(kHeadBytes), device.size()))
+        return std::nullopt;
+    std::optional<QImage> image = pictureOf(readByContent(wholeFile(device, budget, path), budget), path);
+    device.seek(0); // for Qt's readers
+    return image;
+}
+
+std::optional<QImage> decodeRefusedByQt(QIODevice& device, qint64 budget, const QString& path)
+{
+    device.seek(0);
+    const QByteArray head = device.peek(kHeadBytes);
+    if (!isBmp(head) && !isIcon(head) && !isTiff(head))
+        return std::nullopt;
+    return pictureOf(readRefusedByQt(wholeFile(device, budget, path), budget), path);
 }
 
 } // namespace forms::readers

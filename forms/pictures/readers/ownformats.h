@@ -16,4 +16,11 @@ namespace forms::readers {
  */
 std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QString& path);
 
+/**
+ * The picture of a file that Qt's reader refused, when one of the readers
+ * taken after Qt's takes it by content; nothing when none does.
+ * @throws RuntimeError 7 larger than the budget, 481 malformed.
+ */
+std::optional<QImage> decodeRefusedByQt(QIODevice& device, qint64 budget, const QString& path);
+
 } // namespace forms::readers

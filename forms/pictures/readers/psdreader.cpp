@@ -2,13 +2,15 @@
 // PSD and PSB (as Adobe documents the file format): the flattened
 // composite image at the end of the file, 1, 8, 16 and 32 bits per channel;
 // bitmap, greyscale, duotone (as grey), indexed, RGB, CMYK, multichannel and
-// Lab; raw or PackBits. Layers are not composed: Photoshop stores the
-// composite for readers like this one.
+// Lab; raw, PackBits or ZIP. A file saved without a composite is composed
+// from its layers (psdlayers.cpp).
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "pictures/readers/bytes.h"
-#include "pictures/readers/packbits.h"
+#include "pictures/readers/psdlayers.h"
+#include "pictures/readers/psdrows.h"
 #include "pictures/readers/readers.h"
 #include "pictures/readers/upright.h"
 
@@ -16,27 +18,9 @@ namespace forms::readers {
 
 namespace {
 
+using namespace psd;
+
 constexpr qsizetype kHeaderBytes = 26;
-
-enum ColourMode : uint32_t {
-    Bitmap = 0,
-    Greyscale = 1,
-    Indexed = 2,
-    Rgb = 3,
-    Cmyk = 4,
-    Multichannel = 7,
-    Duotone = 8,
-    Lab = 9,
-};
-
-struct Header {
-    bool big = false; // PSB
-    uint32_t channels = 0;
-    uint32_t height = 0;
-    uint32_t width = 0;
-    uint32_t depth = 0;
-    uint32_t mode = 0;
-};
 
 Header parseHeader(const uchar* p)
 {
@@ -48,34 +32,6 @@ Header parseHeader(const uchar* p)
     h.depth = be16At(p + 22);
     h.mode = be16At(p + 24);
     return h;
-}
-
-/** Colour channels of a mode, before any alpha channel. */
-uint32_t colourChannels(const Header& h)
-{
-    switch (h.mode) {
-    case Rgb:
-    case Lab:
-        return 3;
-    case Cmyk:
-        return 4;
-    case Multichannel:
-        return std::min<uint32_t>(h.channels, 4);
-    default:
-        return 1;
-    }
-}
-
-/** Reads a section length: 4 bytes, or 8 in a PSB where `wide`. */
-bool sectionLength(Cursor& cursor, bool wide, uint64_t& length)
-{
-    if (wide)
-        return cursor.be64(length);
-    uint32_t value = 0;
-    if (!cursor.be32(value))
-        return false;
-    length = value;
-    return true;
 }
 
 /** What the layer and mask section tells of the composite: whether its extra channel is transparency. */
@@ -105,12 +61,8 @@ bool layersSayTransparent(QByteArrayView section, bool big)
             return false;
         if (key == 0x4d743136 || key == 0x4d743332 || key == 0x4d74726e) // Mt16, Mt32, Mtrn
             return true;
-        const bool wideKey = big
-            && (key == 0x4c4d736b || key == 0x4c723136 || key == 0x4c723332 || key == 0x4c617972 || key == 0x416c7068
-                || key == 0x464d736b || key == 0x6c6e6b32 || key == 0x46456964 || key == 0x46586964
-                || key == 0x50785344);
         uint64_t length = 0;
-        if (!sectionLength(cursor, wideKey, length) || length > uint64_t(cursor.left()))
+        if (!sectionLength(cursor, big && isWideKey(key), length) || length > uint64_t(cursor.left()))
             return false;
         cursor.skip(qint64(length));
     }
@@ -179,69 +131,6 @@ Resources readResources(QByteArrayView section)
     return resources;
 }
 
-inline uint32_t to8(const uchar* row, uint32_t depth, int x)
-{
-    switch (depth) {
-    case 8:
-        return row[x];
-    case 16:
-        return (be16At(row + 2 * x) * 255u + 32767u) / 65535u;
-    default: { // 32-bit float, 0 to 1
-        const uint32_t bits = be32At(row + 4 * x);
-        float value = 0;
-        std::memcpy(&value, &bits, 4);
-        if (!(value > 0.0f))
-            return 0;
-        if (value >= 1.0f)
-            return 255;
-        return uint32_t(std::lround(value * 255.0f));
-    }
-    }
-}
-
-inline double labInverse(double t)
-{
-    return t > 6.0 / 29.0 ? t * t * t : 3.0 * (6.0 / 29.0) * (6.0 / 29.0) * (t - 4.0 / 29.0);
-}
-
-inline int toSrgb(double linear)
-{
-    const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-    return int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
-}
-
-/** CIE L*a*b* (D50, as Photoshop keeps it) to sRGB, through XYZ with Bradford-adapted D50 primaries. */
-QRgb labToRgb(uint32_t l8, uint32_t a8, uint32_t b8)
-{
-    const double l = l8 * 100.0 / 255.0;
-    const double a = double(a8) - 128.0;
-    const double b = double(b8) - 128.0;
-    const double fy = (l + 16.0) / 116.0;
-    const double x = 0.9642 * labInverse(fy + a / 500.0);
-    const double y = 1.0000 * labInverse(fy);
-    const double z = 0.8249 * labInverse(fy - b / 200.0);
-    const double r = 3.1338561 * x - 1.6168667 * y - 0.4906146 * z;
-    const double g = -0.9787684 * x + 1.9161415 * y + 0.0334540 * z;
-    const double bl = 0.0719453 * x - 0.2289914 * y + 1.4052427 * z;
-    return qRgb(toSrgb(r), toSrgb(g), toSrgb(bl));
-}
-
-inline double unit(const uchar* row, uint32_t depth, int x)
-{
-    switch (depth) {
-    case 8:
-        return row[x] / 255.0;
-    case 16:
-        return be16At(row + 2 * x) / 65535.0;
-    default: {
-        const uint32_t bits = be32At(row + 4 * x);
-        float value = 0;
-        std::memcpy(&value, &bits, 4);
-        return value > 0.0f ? std::min(double(value), 1.0) : 0.0;
-    }
-    }
-}
-
 /**
  * Photoshop stores a transparent composite's colours blended over white;
  * taking the white back out gives the colours themselves. Done on the
@@ -268,31 +157,16 @@ void removeWhiteMatte(QRgb* out, int width, const uchar* const* channels, uint32
     }
 }
 
-} // namespace
-
-bool isPsd(QByteArrayView head)
+/** Why the header rules the file out (Malformed or TooLarge), or nothing when it is readable. */
+std::optional<Outcome> headerFault(const Header& h, qint64 budget)
 {
-    if (head.size() < kHeaderBytes)
-        return false;
-    const auto* p = reinterpret_cast<const uchar*>(head.data());
-    return std::memcmp(p, "8BPS", 4) == 0 && (be16At(p + 4) == 1 || be16At(p + 4) == 2);
-}
-
-Result readPsd(QByteArrayView data, qint64 budget)
-{
-    if (!isPsd(data))
-        return {};
-    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
-    const Header h = parseHeader(bytes);
     const uint32_t maxSide = h.big ? 300000 : 30000;
     if (h.channels < 1 || h.channels > 57 || h.width < 1 || h.height < 1 || h.width > maxSide || h.height > maxSide)
-        return { Outcome::Malformed, {} };
+        return Outcome::Malformed;
     if (!(h.depth == 1 || h.depth == 8 || h.depth == 16 || h.depth == 32))
-        return { Outcome::Malformed, {} };
-    if ((h.depth == 1) != (h.mode == Bitmap))
-        return { Outcome::Malformed, {} };
-    if (h.mode == Indexed && h.depth != 8)
-        return { Outcome::Malformed, {} };
+        return Outcome::Malformed;
+    if ((h.depth == 1) != (h.mode == Bitmap) || (h.mode == Indexed && h.depth != 8))
+        return Outcome::Malformed;
     switch (h.mode) {
     case Bitmap:
     case Greyscale:
@@ -304,155 +178,180 @@ Result readPsd(QByteArrayView data, qint64 budget)
     case Lab:
         break;
     default:
-        return { Outcome::Malformed, {} };
+        return Outcome::Malformed;
     }
-    const uint32_t colours = colourChannels(h);
-    if (h.channels < colours)
-        return { Outcome::Malformed, {} };
+    if (h.channels < colourChannels(h))
+        return Outcome::Malformed;
     if (decodedBytes(h.width, h.height) > budget)
-        return { Outcome::TooLarge, {} };
+        return Outcome::TooLarge;
+    return std::nullopt;
+}
 
-    Cursor cursor(data, kHeaderBytes);
-    uint64_t length = 0;
+/** The three sections between the header and the image data; the cursor ends at the image data. */
+struct Sections {
     QByteArrayView modeData;
-    QByteArrayView resourceData;
-    QByteArrayView layerData;
-    if (!sectionLength(cursor, false, length) || !cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), modeData))
-        return { Outcome::Malformed, {} };
-    if (!sectionLength(cursor, false, length)
-        || !cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), resourceData))
-        return { Outcome::Malformed, {} };
-    if (!sectionLength(cursor, h.big, length)
-        || !cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), layerData))
-        return { Outcome::Malformed, {} };
-    const Resources resources = readResources(resourceData);
-    if (!resources.hasComposite)
-        return { Outcome::Malformed, {} };
+    QByteArrayView resources;
+    QByteArrayView layers;
+};
 
+bool takeSection(Cursor& cursor, bool wide, QByteArrayView& section)
+{
+    uint64_t length = 0;
+    return sectionLength(cursor, wide, length) && cursor.take(qint64(std::min<uint64_t>(length, 1ull << 40)), section);
+}
+
+bool takeSections(Cursor& cursor, bool big, Sections& sections)
+{
+    return takeSection(cursor, false, sections.modeData) && takeSection(cursor, false, sections.resources)
+        && takeSection(cursor, big, sections.layers);
+}
+
+/** An indexed picture's 256 colours from the colour mode data; empty when it is too short. */
+QList<QRgb> indexedPalette(QByteArrayView modeData, int transparentIndex)
+{
     QList<QRgb> palette;
-    if (h.mode == Indexed) {
-        if (modeData.size() < 768)
-            return { Outcome::Malformed, {} };
-        const auto* p = reinterpret_cast<const uchar*>(modeData.data());
-        palette.resize(256);
-        for (int i = 0; i < 256; ++i)
-            palette[i] = qRgb(p[i], p[256 + i], p[512 + i]);
-        if (resources.transparentIndex >= 0 && resources.transparentIndex < 256)
-            palette[resources.transparentIndex] &= 0x00ffffff;
-    }
+    if (modeData.size() < 768)
+        return palette;
+    const auto* p = reinterpret_cast<const uchar*>(modeData.data());
+    palette.resize(256);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = qRgb(p[i], p[256 + i], p[512 + i]);
+    if (transparentIndex >= 0 && transparentIndex < 256)
+        palette[transparentIndex] &= 0x00ffffff;
+    return palette;
+}
 
-    // An extra channel is the composite's transparency when the layers say so;
-    // a file without layers keeps its transparency there in RGB only.
-    bool alpha = false;
-    if (h.channels > colours && h.mode != Bitmap && h.mode != Indexed)
-        alpha = layerData.isEmpty() ? h.mode == Rgb : layersSayTransparent(layerData, h.big);
-
-    uint32_t compression = 0;
-    if (!cursor.be16(compression) || compression > 1)
-        return { Outcome::Malformed, {} };
-    const qint64 rowBytes = (qint64(h.width) * h.depth + 7) / 8;
-    const qint64 rows = qint64(h.channels) * h.height;
-
-    // Where each channel's row starts in the file.
-    QList<qint64> rowStart;
-    QList<qint64> rowLength;
-    if (compression == 1) {
-        const qint64 countBytes = h.big ? 4 : 2;
-        if (!cursor.has(rows * countBytes))
-            return { Outcome::Malformed, {} };
-        rowStart.resize(rows);
-        rowLength.resize(rows);
-        const uchar* counts = cursor.here();
-        qint64 at = cursor.position() + rows * countBytes;
-        for (qint64 i = 0; i < rows; ++i) {
-            const qint64 n = h.big ? be32At(counts + 4 * i) : be16At(counts + 2 * i);
-            rowStart[i] = at;
-            rowLength[i] = n;
-            at += n;
-        }
-        // Only the channels used must be present; trailing spot channels may be cut.
-        const qint64 used = qint64(colours + (alpha ? 1 : 0)) * h.height;
-        if (rowStart[used - 1] + rowLength[used - 1] > data.size())
-            return { Outcome::Malformed, {} };
-    } else {
-        const qint64 used = qint64(colours + (alpha ? 1 : 0)) * h.height;
-        if (!cursor.has(used * rowBytes))
-            return { Outcome::Malformed, {} };
-    }
-    const qint64 rawStart = cursor.position();
-
-    const bool transparentIndex
-        = h.mode == Indexed && resources.transparentIndex >= 0 && resources.transparentIndex < 256;
-    QImage image(int(h.width), int(h.height), alpha || transparentIndex ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        return { Outcome::TooLarge, {} };
-    const uint32_t used = colours + (alpha ? 1 : 0);
-    QByteArray rowBuffer(qsizetype(rowBytes * used), Qt::Uninitialized);
+/** The composite image from the indexed rows: false when a compressed row is corrupt. */
+bool convertComposite(const RowIndex& rows, const RowFormat& format, QImage& image)
+{
+    const uint32_t used = format.colours + (format.alpha ? 1 : 0);
+    QByteArray scratch(qsizetype(rows.rowBytes * used), Qt::Uninitialized);
     const uchar* ch[5] = {};
-
-    const int width = int(h.width);
-    for (int y = 0; y < int(h.height); ++y) {
+    for (int y = 0; y < image.height(); ++y) {
         for (uint32_t c = 0; c < used; ++c) {
-            const qint64 index = qint64(c) * h.height + y;
-            if (compression == 1) {
-                auto* row = reinterpret_cast<uchar*>(rowBuffer.data()) + c * rowBytes;
-                if (!unpackBits(bytes + rowStart[index], rowLength[index], row, rowBytes))
-                    return { Outcome::Malformed, {} };
-                ch[c] = row;
-            } else {
-                ch[c] = bytes + rawStart + index * rowBytes; // raw rows are read where they lie
-            }
+            ch[c] = rows.row(c, y, reinterpret_cast<uchar*>(scratch.data()) + c * rows.rowBytes);
+            if (!ch[c])
+                return false;
         }
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const uint32_t d = h.depth;
-        switch (h.mode) {
-        case Bitmap:
-            for (int x = 0; x < width; ++x)
-                out[x] = ((ch[0][x >> 3] >> (7 - (x & 7))) & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-            break;
-        case Indexed:
-            for (int x = 0; x < width; ++x)
-                out[x] = palette[ch[0][x]];
-            break;
-        case Rgb:
-            if (d == 8 && !alpha) { // the common case, without a conversion per sample
-                for (int x = 0; x < width; ++x)
-                    out[x] = 0xff000000u | (uint32_t(ch[0][x]) << 16) | (uint32_t(ch[1][x]) << 8) | ch[2][x];
-                break;
-            }
-            for (int x = 0; x < width; ++x)
-                out[x] = qRgba(int(to8(ch[0], d, x)), int(to8(ch[1], d, x)), int(to8(ch[2], d, x)),
-                    alpha ? int(to8(ch[3], d, x)) : 255);
-            break;
-        case Lab:
-            for (int x = 0; x < width; ++x) {
-                const QRgb rgb = labToRgb(to8(ch[0], d, x), to8(ch[1], d, x), to8(ch[2], d, x));
-                out[x] = alpha ? (rgb & 0x00ffffff) | (to8(ch[3], d, x) << 24) : rgb;
-            }
-            break;
-        default:
-            if (colours == 4) { // CMYK (and multichannel of four inks and more): stored as 255 - ink
-                for (int x = 0; x < width; ++x) {
-                    const uint32_t k = to8(ch[3], d, x);
-                    out[x] = qRgba(int((to8(ch[0], d, x) * k + 127) / 255), int((to8(ch[1], d, x) * k + 127) / 255),
-                        int((to8(ch[2], d, x) * k + 127) / 255), alpha ? int(to8(ch[4], d, x)) : 255);
-                }
-            } else if (colours >= 2) { // two or three inks of a multichannel picture: cyan, magenta, yellow
-                for (int x = 0; x < width; ++x)
-                    out[x] = qRgb(
-                        int(to8(ch[0], d, x)), int(to8(ch[1], d, x)), colours == 3 ? int(to8(ch[2], d, x)) : 255);
-            } else { // greyscale, duotone, one-ink multichannel
-                for (int x = 0; x < width; ++x) {
-                    const int v = int(to8(ch[0], d, x));
-                    out[x] = qRgba(v, v, v, alpha ? int(to8(ch[1], d, x)) : 255);
-                }
-            }
-            break;
-        }
-        if (alpha)
-            removeWhiteMatte(out, width, ch, colours, d);
+        convertRow(format, ch, out, image.width());
+        if (format.alpha)
+            removeWhiteMatte(out, image.width(), ch, format.colours, format.depth);
     }
-    return { Outcome::Decoded, upright(std::move(image), exifTransformation(resources.orientation)) };
+    return true;
+}
+
+} // namespace
+
+bool isPsd(QByteArrayView head)
+{
+    if (head.size() < kHeaderBytes)
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(head.data());
+    return std::memcmp(p, "8BPS", 4) == 0 && (be16At(p + 4) == 1 || be16At(p + 4) == 2);
+}
+
+namespace {
+
+/** What the file says before its image data: the header, the sections and the resources. */
+struct Document {
+    Header header;
+    Sections sections;
+    Resources resources;
+};
+
+/** Reads everything before the image data, leaving the cursor there; the outcome when the file is refused. */
+std::optional<Outcome> readDocument(QByteArrayView data, qint64 budget, Cursor& cursor, Document& document)
+{
+    document.header = parseHeader(reinterpret_cast<const uchar*>(data.data()));
+    if (const std::optional<Outcome> fault = headerFault(document.header, budget))
+        return fault;
+    cursor.seek(kHeaderBytes);
+    if (!takeSections(cursor, document.header.big, document.sections))
+        return Outcome::Malformed;
+    document.resources = readResources(document.sections.resources);
+    return std::nullopt;
+}
+
+/** Indexes the composite image's rows at the cursor: those of its colour channels and alpha must all be there. */
+bool indexComposite(QByteArrayView data, qint64 budget, Cursor& cursor, const Document& document,
+    const RowFormat& format, RowIndex& rows)
+{
+    const Header& h = document.header;
+    rows.bytes = reinterpret_cast<const uchar*>(data.data());
+    rows.rowBytes = (qint64(h.width) * h.depth + 7) / 8;
+    rows.width = h.width;
+    rows.depth = h.depth;
+    rows.height = h.height;
+    const qint64 used = qint64(format.colours + (format.alpha ? 1 : 0)) * h.height;
+    return indexRows(cursor, h.big, qint64(h.channels) * h.height, used, 2 * budget, rows);
+}
+
+Result composite(QByteArrayView data, qint64 budget, Cursor& cursor, const Document& document)
+{
+    const Header& h = document.header;
+    RowFormat format { h.mode, h.depth, colourChannels(h), false, nullptr };
+    const QList<QRgb> palette = indexedPalette(document.sections.modeData, document.resources.transparentIndex);
+    if (h.mode == Indexed && palette.isEmpty())
+        return { Outcome::Malformed, {} };
+    format.palette = &palette;
+    // An extra channel is the composite's transparency when the layers say so;
+    // a file without layers keeps its transparency there in RGB only.
+    if (h.channels > format.colours && h.mode != Bitmap && h.mode != Indexed)
+        format.alpha = document.sections.layers.isEmpty() ? h.mode == Rgb
+                                                          : layersSayTransparent(document.sections.layers, h.big);
+
+    RowIndex rows;
+    if (!indexComposite(data, budget, cursor, document, format, rows))
+        return { Outcome::Malformed, {} };
+
+    const int transparentIndex = document.resources.transparentIndex;
+    const bool keyed = h.mode == Indexed && transparentIndex >= 0 && transparentIndex < 256;
+    QImage image(int(h.width), int(h.height), format.alpha || keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        return { Outcome::TooLarge, {} };
+    if (!convertComposite(rows, format, image))
+        return { Outcome::Malformed, {} };
+    return { Outcome::Decoded, std::move(image) };
+}
+
+/** The picture composed from the layers; the blank composite stored after them must be whole all the same. */
+Result fromLayers(QByteArrayView data, qint64 budget, Cursor& cursor, const Document& document)
+{
+    const Header& h = document.header;
+    RowIndex rows;
+    if (!indexComposite(data, budget, cursor, document, { h.mode, h.depth, colourChannels(h), false, nullptr }, rows))
+        return { Outcome::Malformed, {} };
+    return composeLayers(layerInfo(document.sections.layers, h), h, budget);
+}
+
+} // namespace
+
+Result readPsd(QByteArrayView data, qint64 budget)
+{
+    if (!isPsd(data))
+        return {};
+    Cursor cursor(data);
+    Document document;
+    if (const std::optional<Outcome> refused = readDocument(data, budget, cursor, document))
+        return { *refused, {} };
+    // Saved without a composite, the file holds a blank one: the picture is in the layers.
+    Result result = document.resources.hasComposite ? composite(data, budget, cursor, document)
+                                                    : fromLayers(data, budget, cursor, document);
+    if (result.outcome == Outcome::Decoded)
+        result.image = upright(std::move(result.image), exifTransformation(document.resources.orientation));
+    return result;
+}
+
+Result readPsdLayers(QByteArrayView data, qint64 budget)
+{
+    if (!isPsd(data))
+        return {};
+    Cursor cursor(data);
+    Document document;
+    if (const std::optional<Outcome> refused = readDocument(data, budget, cursor, document))
+        return { *refused, {} };
+    return composeLayers(layerInfo(document.sections.layers, document.header), document.header, budget);
 }
 
 } // namespace forms::readers

@@ -9,12 +9,23 @@ namespace forms::readers {
 bool claimedByContent(QByteArrayView head, qint64 fileSize)
 {
     return isPsd(head) || isAni(head) || isIcl(head) || isPcd(head) || isQtif(head) || isPict(head) || isPcx(head)
-        || isTga(head, fileSize) || isMacPaint(head, fileSize);
+        || hasOddBitFields(head) || isTga(head, fileSize) || isMacPaint(head, fileSize);
 }
 
 Result readByContent(QByteArrayView data, qint64 budget)
 {
-    for (auto* reader : { readPsd, readAni, readIcl, readPcd, readQtif, readPict, readPcx, readTga, readMacPaint }) {
+    for (auto* reader : { readPsd, readAni, readIcl, readPcd, readQtif, readPict, readPcx, readOddBitFieldBmp, readTga,
+             readMacPaint }) {
+        Result result = reader(data, budget);
+        if (result.outcome != Outcome::NotThisFormat)
+            return result;
+    }
+    return {};
+}
+
+Result readRefusedByQt(QByteArrayView data, qint64 budget)
+{
+    for (auto* reader : { readBmp, readIcon, readTiff }) {
         Result result = reader(data, budget);
         if (result.outcome != Outcome::NotThisFormat)
             return result;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Readers of our own for the picture formats Qt lacks (TGA in all its kinds,
-// PCX, PSD, ANI, ICL, PICT, QuickTime image, Photo CD, MacPaint). Each decides by content, checks the declared size
-// against the budget before it allocates and reports malformed input instead
+// PCX, PSD, ANI, ICL, PICT, QuickTime image, Photo CD, MacPaint), and for
+// the BMP, icon and TIFF files that Qt's readers refuse. Each decides by
+// content, checks the declared size against the budget before it allocates
+// and reports malformed input instead
 // of reading past it. They know nothing of files or errors, so that the
 // fuzz targets build them alone.
 #pragma once
@@ -40,11 +42,16 @@ bool isPict(QByteArrayView head);
 bool isQtif(QByteArrayView head);
 bool isPcd(QByteArrayView head);
 bool isMacPaint(QByteArrayView head, qint64 fileSize);
+bool isBmp(QByteArrayView head);
+bool isIcon(QByteArrayView head);
+bool isTiff(QByteArrayView head);
 
 /** Each reader decodes a whole file held in memory; NotThisFormat when its signature does not match. */
 Result readTga(QByteArrayView data, qint64 budget);
 Result readPcx(QByteArrayView data, qint64 budget);
 Result readPsd(QByteArrayView data, qint64 budget);
+/** A PSD's layers composed, whether or not the file stores a composite (readPsd composes only without one). */
+Result readPsdLayers(QByteArrayView data, qint64 budget);
 Result readAni(QByteArrayView data, qint64 budget);
 Result readIcl(QByteArrayView data, qint64 budget);
 Result readPict(QByteArrayView data, qint64 budget);
@@ -52,6 +59,25 @@ Result readQtif(QByteArrayView data, qint64 budget);
 Result readPcd(QByteArrayView data, qint64 budget);
 /** MacPaint has no signature: NotThisFormat unless the whole picture unpacks. */
 Result readMacPaint(QByteArrayView data, qint64 budget);
+
+/**
+ * Readers taken only after Qt's reader of the format has refused a file: the
+ * BMP, icon and cursor kinds it leaves out, and TIFF through libtiff.
+ */
+Result readBmp(QByteArrayView data, qint64 budget);
+Result readIcon(QByteArrayView data, qint64 budget);
+Result readTiff(QByteArrayView data, qint64 budget);
+
+/**
+ * BMP files with bit fields other than the usual 5-5-5, 5-6-5 and 8-8-8-8:
+ * Qt's reader takes them but widens their colours wrongly, so they are read
+ * by ours before Qt's sees them.
+ */
+bool hasOddBitFields(QByteArrayView head);
+Result readOddBitFieldBmp(QByteArrayView data, qint64 budget);
+
+/** Tries the readers above in turn: the first whose signature matches decides. */
+Result readRefusedByQt(QByteArrayView data, qint64 budget);
 
 /** How many bytes of a file's beginning claimedByContent() looks at (Photo CD's signature lies at 2048). */
 constexpr qsizetype kHeadBytes = 2064;
