@@ -4,17 +4,18 @@
 # bare or under a window manager, and drives it only from outside, as a user
 # does, comparing what the screen shows with what the design puts there.
 # The checks run in this order in one session, each going on from where the
-# one before left the window; then a second start with a missing folder, and
-# starts from a program folder whose name is not UTF-8 and with a settings
-# file that is no ordinary small file; under a window manager a last start
-# that it ends by closing the main window.
-# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox]
+# one before left the window; then a second start with a missing folder and,
+# under a window manager, a last start that it ends by closing the main window.
+# The part "oddplaces" instead starts the viewer from a program folder whose
+# name is not UTF-8 and with a settings file that is no ordinary small file.
+# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox] [main|oddplaces]
 set -euo pipefail
 
 PROGRAM_DIR=$(realpath "$1")
 ARTWORK=$(realpath "$2")
 artifacts=$3
 WINDOW_MANAGER=${4:-bare}
+PART=${5:-main}
 
 here=$(dirname "$(realpath "$0")")
 xdrive="$here/../../../forms/testsupport/xdrive"
@@ -40,6 +41,13 @@ isolate_settings
 make_fixtures
 start_desktop "$WINDOW_MANAGER"
 
+if [ "$PART" = oddplaces ]; then
+    check_program_folder_not_utf8
+    check_store_not_a_small_file
+    step "passed"
+    exit 0
+fi
+
 check_start
 check_modes
 check_pictures
@@ -53,8 +61,6 @@ check_hidden_window
 check_exit B6
 check_missing_folder_at_start
 check_exit ClsBtn
-check_program_folder_not_utf8
-check_store_not_a_small_file
 check_window_manager_close
 
 step "passed"
