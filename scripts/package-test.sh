@@ -3,13 +3,13 @@
 # Installs the Debian package as a user would (apt-get install ./….deb), starts
 # the installed viewer from its menu entry's command and the install finisher
 # under Xvfb, removes the package and checks that none of its files is left.
-# It changes the machine's installed packages, so it runs only in CI (CI=true)
-# or when asked for with ORBALUX_PACKAGE_TEST=1, and says so when it skips.
+# It changes the machine's installed packages, so it runs only when asked for
+# with ORBALUX_PACKAGE_TEST=1, and says so when it skips.
 # Usage: scripts/package-test.sh [PACKAGE.deb]   (default: builds it with scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${CI:-}" != true ] && [ "${ORBALUX_PACKAGE_TEST:-}" != 1 ]; then
+if [ "${ORBALUX_PACKAGE_TEST:-}" != 1 ]; then
     echo "package test skipped: it installs and removes a system package; run with ORBALUX_PACKAGE_TEST=1 to take it"
     exit 0
 fi

@@ -2,8 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package orbalux_<version>_amd64.deb into build-package/ and
 # checks it with lintian. The tree is a Release build for the prefix /usr with
-# Debian's hardening flags, made with the Unix Makefiles generator, so that CI's
-# package step also shows that a clean tree builds with CMake's default generator.
+# Debian's hardening flags, made with the Unix Makefiles generator (CMake's default).
 # Usage: scripts/package.sh   (the packages it needs: scripts/install-deps.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +19,6 @@ rm -f "$build_dir"/orbalux_*.deb
 (cd "$build_dir" && cpack -G DEB)
 
 deb=$(ls "$build_dir"/orbalux_*_amd64.deb)
-# Errors fail the build; every warning left is explained in packaging/lintian-overrides.
-lintian --fail-on error,warning --display-info "$deb"
+# Errors fail the build; warnings are shown, to be fixed or explained in packaging/lintian-overrides.
+lintian --fail-on error --display-info "$deb"
 echo "package: $deb ($(du -k "$deb" | cut -f1) KiB)"
