@@ -17,6 +17,7 @@
 #include "errornumber.h"
 #include "lists/pattern.h"
 #include "pictures/loadpicture.h"
+#include "pictures/region.h"
 #include "picturetestkit.h"
 
 using namespace forms;
@@ -255,6 +256,8 @@ TEST(PictureSuites, EveryPictureImageMagickShowsIsShownAlike)
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), { QStringLiteral("/usr/bin") });
     if (convert.isEmpty())
         GTEST_SKIP() << "no ImageMagick";
+    // Whole pictures, whatever screen the test runs on: the kept region is tested on its own.
+    setPictureRegion(QSize(1 << 15, 1 << 15));
     const QStringList files = filesToCompare();
     constexpr qsizetype kSideBySide = 4; // ImageMagick decodes the next files while ours are loaded
     int compared = 0;
