@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "text/textfile.h"
+#include "text/viewkeys.h"
 
 namespace forms {
 
@@ -351,19 +352,11 @@ void PlainTextView::changeEvent(QEvent* event)
 
 void PlainTextView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        selectAll();
-    } else if (event->matches(QKeySequence::MoveToStartOfDocument) || event->key() == Qt::Key_Home) {
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
-    } else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->key() == Qt::Key_End) {
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-    } else {
+    if (handleTextViewKey(
+            event, verticalScrollBar(), [this] { copy(); }, [this] { selectAll(); }))
+        event->accept();
+    else
         QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }
 
 TextPosition PlainTextView::positionAt(QPoint point)

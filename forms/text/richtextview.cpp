@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "text/richtextview.h"
+#include "text/viewkeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -438,19 +439,11 @@ void RichTextView::changeEvent(QEvent* event)
 
 void RichTextView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        selectAll();
-    } else if (event->matches(QKeySequence::MoveToStartOfDocument) || event->key() == Qt::Key_Home) {
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
-    } else if (event->matches(QKeySequence::MoveToEndOfDocument) || event->key() == Qt::Key_End) {
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-    } else {
+    if (handleTextViewKey(
+            event, verticalScrollBar(), [this] { copy(); }, [this] { selectAll(); }))
+        event->accept();
+    else
         QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    event->accept();
 }
 
 qsizetype RichTextView::positionAt(QPoint point)
