@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=build
-cmake_args=()
+# Line tables only: enough for every test report and sanitizer stack, and
+# much quicker to compile and link than full debug information.
+cmake_args=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 if [ "${1:-}" = "--sanitize" ]; then
     build_dir=build-sanitize
     cmake_args+=(-DORBALUX_SANITIZE=ON)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the libFuzzer targets with clang and runs each for a bounded time,
+# Builds the libFuzzer targets with clang and runs each for a bounded time
+# (as many side by side as there are cores),
 # seeded from the repository's own seeds and, where they are present, from
 # the public test corpora beside the project (never copied into it).
 # A crash, leak or failed check leaves its input in build-fuzz/crashes/ and
@@ -19,6 +20,7 @@ ORBALUX_CORPORA=$corpora forms/fuzz/make-seeds.sh "$build/seeds"
 mkdir -p "$build/crashes"
 
 # run TARGET SEED_FOLDER [CORPUS_SUBFOLDER] [FUZZER_OPTIONS...]
+# Prints its whole report at once when done, as targets run side by side.
 run() {
     local target=$1 seeds=$2 public=$3
     shift 3
@@ -26,26 +28,37 @@ run() {
     if [ -n "$public" ] && [ -d "$corpora/$public" ]; then inputs+=("$corpora/$public"); fi
     local log="$build/logs/$target.log"
     mkdir -p "$build/corpus/$target" "$build/logs"
-    echo "== $target for ${seconds}s (seeds: ${inputs[*]})"
     if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/crashes/$target-" "$@" "$build/corpus/$target" "${inputs[@]}" >"$log" 2>&1; then
-        tail -n 6 "$log"
+        printf '== %s for %ss (seeds: %s)\n%s\n' "$target" "$seconds" "${inputs[*]}" "$(tail -n 6 "$log")"
         return 0
     fi
     # The report is long (a stack, or a heap profile for running out of memory): show all of its end.
-    echo "!! $target failed; the end of $log:"
-    grep -v -e '^qt\.' -e '^libpng ' "$log" | tail -n 120
-    return 1
+    printf '!! %s failed; the end of %s:\n%s\n' "$target" "$log" \
+        "$(grep -v -e '^qt\.' -e '^libpng ' "$log" | tail -n 120)"
+    touch "$build/logs/$target.failed"
 }
 
-run rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
-run text_fuzz text text
-run pattern_fuzz pattern ""
-run settings_fuzz settings ""
-run midi_fuzz midi ""
-run probe_fuzz media ""
+# One target per core at a time; every target runs even after one fails.
+rm -rf "$build/logs"
+start() {
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+    run "$@" &
+}
+
+start rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
+start text_fuzz text text
+start pattern_fuzz pattern ""
+start settings_fuzz settings ""
+start midi_fuzz midi ""
+start probe_fuzz media ""
 for format in tga pcx psd ani icl pict qtif pcd macpaint bmp icon tiff; do
-    run "${format}_fuzz" "$format" ""
+    start "${format}_fuzz" "$format" ""
 done
-run psdlayers_fuzz psd ""
+start psdlayers_fuzz psd ""
+wait
+if ls "$build"/logs/*.failed >/dev/null 2>&1; then
+    echo "fuzzing: findings above"
+    exit 1
+fi
 echo "fuzzing: no findings"

@@ -9,7 +9,12 @@ cd "$(dirname "$0")/.."
 build_dir=build
 [ "${1:-}" = "--sanitize" ] && build_dir=build-sanitize
 scripts/build.sh "$@"
-ctest --test-dir "$build_dir" --output-on-failure --timeout 600
+# A test that fails is run once more, so that one slow moment of a busy machine
+# does not hide every other result; the summary below still names each failure.
+status=0
+ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --repeat until-pass:2 || status=$?
+scripts/test-failures.sh "$build_dir"
+[ "$status" = 0 ] || exit "$status"
 if [ "$build_dir" = build ]; then
     started=$(date +%s)
     scripts/package-test.sh

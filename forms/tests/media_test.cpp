@@ -849,6 +849,9 @@ TEST_F(Transport, APageStepOnThePositionSeeks)
     engine().pause();
     ASSERT_TRUE(waitUntil([&] { return engine().playbackState() == QMediaPlayer::PausedState; }));
     ASSERT_TRUE(position.isEnabled());
+    // From the start, so that a slow machine that played on past half the tone still has room to seek.
+    engine().setPosition(0);
+    ASSERT_TRUE(waitUntil([&] { return engine().position() < 100 && position.value() < 100; }));
     position.setPageStep(1500);
     const qint64 before = engine().position();
 
