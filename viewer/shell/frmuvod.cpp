@@ -23,6 +23,13 @@ frmUvod::frmUvod(forms::Handler showMainWindow)
     Timer2.onTimer = [this] { Timer2_Timer(); };
 }
 
+void frmUvod::Form_QueryUnload(bool& cancel)
+{
+    // Closed by the window manager: no window would be left to show, so the program ends.
+    cancel = true;
+    forms::End();
+}
+
 void frmUvod::Timer1_Timer()
 {
     setMousePointer(forms::vbHourglass);

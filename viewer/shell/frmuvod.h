@@ -23,6 +23,7 @@ public:
     forms::Timer Timer2 { this, 0 };
 
 private:
+    void Form_QueryUnload(bool& cancel) override;
     void Timer1_Timer();
     void Timer2_Timer();
 

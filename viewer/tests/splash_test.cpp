@@ -72,6 +72,20 @@ TEST_F(Splash, TheMainWindowShowsAtTwoAndAHalfSecondsAndTheSplashGoes)
     EXPECT_FALSE(app.uvod.isLoaded());
 }
 
+TEST_F(Splash, TheWindowManagersCloseOfTheSplashEndsTheProgram)
+{
+    viewer::fixtures::ProgramFolder program;
+    Viewer app;
+    app.start();
+    clock.advance(1000);
+    forms::fixtures::RecordingEnd end;
+
+    EXPECT_FALSE(app.uvod->close());
+
+    EXPECT_EQ(end.count, 1);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
 TEST_F(Splash, TheHandOverHappensOnceWhileAMessageBoxHoldsTheMainWindowsLoad)
 {
     int shown = 0;
