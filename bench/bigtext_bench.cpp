@@ -6,10 +6,12 @@
 // meanwhile; and the index speed beside `wc -l` on the same file.
 // Run a Release build by hand: bigtext_bench [--benchmark_filter=...]
 // The files are made in $ORBALUX_BENCH_DIR (default: the temporary folder).
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -165,28 +167,51 @@ void BM_RtfFirstScreen(benchmark::State& state)
     state.counters["file_mb"] = static_cast<double>(QFileInfo(path).size()) / kMegabyte;
 }
 
+/** Milliseconds `wc -l` takes over a file, its output thrown away. */
+double wcMilliseconds(const QString& path)
+{
+    QProcess wc;
+    wc.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    wc.start(QStringLiteral("wc"), { QStringLiteral("-l"), path });
+    wc.waitForFinished(-1);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
 /**
- * One load of a 1 GB log: PSS growth at its peak while the index is built
- * and after, the longest gap between ticks of a 1 ms timer meanwhile, and
- * the index time beside `wc -l` on the same file (already in the page cache).
+ * Loads of a 1 GB log, medians: PSS growth at its peak while the index is
+ * built and after, the longest gap between ticks of a 1 ms timer meanwhile,
+ * and the index time beside `wc -l` on the same file (already in the page
+ * cache), each load followed by `wc -l`.
  */
 void BM_IndexOneGigabyte(benchmark::State& state)
 {
     const QString path = logFile(1024);
-    QProcess::execute(QStringLiteral("cat"), { path, QStringLiteral("/dev/null") });
+    {
+        // Into the page cache; the bytes themselves go nowhere.
+        QProcess cat;
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start(QStringLiteral("cat"), { path });
+        cat.waitForFinished(-1);
+    }
+    std::map<std::string, std::vector<double>> figures;
     for (auto _ : state) {
         ShownBox shown;
         QCoreApplication::processEvents();
         const double before = pssMegabytes();
         double peak = before;
         double longestStall = 0;
+        int tick = 0;
         Clock::time_point lastTick = Clock::now();
         QTimer ticks;
         ticks.setInterval(1);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
             longestStall = std::max(longestStall, millisecondsSince(lastTick));
             lastTick = Clock::now();
-            peak = std::max(peak, pssMegabytes());
+            // Reading the figure walks the process's page tables: every 16th tick is often enough.
+            if (++tick % 16 == 0)
+                peak = std::max(peak, pssMegabytes());
         });
         const Clock::time_point start = Clock::now();
         ticks.start();
@@ -200,18 +225,20 @@ void BM_IndexOneGigabyte(benchmark::State& state)
         QCoreApplication::processEvents();
         state.SetIterationTime(indexMs / 1000);
 
-        QElapsedTimer wc;
-        wc.start();
-        QProcess::execute(QStringLiteral("wc"), { QStringLiteral("-l"), path });
-        const double wcMs = static_cast<double>(wc.nsecsElapsed()) / 1e6;
+        const double wcMs = wcMilliseconds(path);
 
-        state.counters["pss_peak_growth_mb"] = peak - before;
-        state.counters["pss_after_growth_mb"] = pssMegabytes() - before;
-        state.counters["longest_stall_ms"] = longestStall;
-        state.counters["index_ms"] = indexMs;
-        state.counters["wc_l_ms"] = wcMs;
-        state.counters["speed_vs_wc"] = wcMs / indexMs;
-        state.counters["rows"] = static_cast<double>(text->rowCount());
+        figures["pss_peak_growth_mb"].push_back(peak - before);
+        figures["pss_after_growth_mb"].push_back(pssMegabytes() - before);
+        figures["longest_stall_ms"].push_back(longestStall);
+        figures["index_ms"].push_back(indexMs);
+        figures["wc_l_ms"].push_back(wcMs);
+        figures["speed_vs_wc"].push_back(wcMs / indexMs);
+        figures["rows"].push_back(static_cast<double>(text->rowCount()));
+    }
+    // Medians of the iterations: a busy machine slows one of them now and then.
+    for (auto& [name, values] : figures) {
+        std::sort(values.begin(), values.end());
+        state.counters[name] = values[values.size() / 2];
     }
 }
 
@@ -232,7 +259,7 @@ BENCHMARK(BM_RtfFirstScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_IndexOneGigabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IndexOneGigabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

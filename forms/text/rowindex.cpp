@@ -41,13 +41,15 @@ void RowIndex::run(const std::stop_token& stop)
     std::vector<qint64> blocks;
     qint64 rows = 0;
     bool complete = false;
+    // One buffer for every piece: a fresh allocation of this size is a fresh mapping, its pages faulted in anew.
+    std::vector<char> buffer(static_cast<size_t>(pieceBytes));
     while (!complete && !stop.stop_requested()) {
         const qint64 at = scanner.position();
-        const QByteArray piece = m_file->read(at, pieceBytes);
+        const qsizetype got = m_file->readInto(at, buffer.data(), pieceBytes);
         // A short read is the end: the file may have shrunk since it was opened.
-        complete = piece.size() < pieceBytes || at + piece.size() >= m_file->size();
+        complete = got < pieceBytes || at + got >= m_file->size();
         ends.clear();
-        scanner.feed(piece, ends, SIZE_MAX, complete);
+        scanner.feed(QByteArrayView(buffer.data(), got), ends, SIZE_MAX, complete);
         blocks.clear();
         for (const RowEnd& end : ends) {
             if (++rows % blockRows == 0)

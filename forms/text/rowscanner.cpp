@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace forms {
 
@@ -42,29 +40,43 @@ int unitBytesOf(TextEncoding encoding)
     return 1;
 }
 
-/** The first LF or CR byte in [from, to), or -1: the loop the row index spends its time in. */
-qsizetype findLineEndByte(const char* data, qsizetype from, qsizetype to)
-{
-    qsizetype i = from;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const auto endsIn = [&](qsizetype at) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
-    };
-    for (; i + 32 <= to; i += 32) {
-        const unsigned mask = static_cast<unsigned>(endsIn(i)) | (static_cast<unsigned>(endsIn(i + 16)) << 16);
-        if (mask != 0)
-            return i + __builtin_ctz(mask);
+/**
+ * Finds LF and CR bytes with memchr, the C library's fastest search, which
+ * the row index spends its time in. Where the next CR lies is remembered, so
+ * bytes without any are searched for one only once.
+ */
+class ByteLineEnds {
+public:
+    explicit ByteLineEnds(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
     }
-#endif
-    for (; i < to; ++i) {
-        if (data[i] == '\n' || data[i] == '\r')
-            return i;
+
+    /** The first LF or CR in [from, to), or -1. */
+    qsizetype find(qsizetype from, qsizetype to)
+    {
+        if (m_nextCr != kNone && m_nextCr < from)
+            m_nextCr = offsetOf('\r', from, m_bytes.size());
+        const qsizetype lineFeed = offsetOf('\n', from, to);
+        const qsizetype end = lineFeed < 0 ? to : lineFeed;
+        return m_nextCr != kNone && m_nextCr < end ? m_nextCr : lineFeed;
     }
-    return -1;
-}
+
+private:
+    static constexpr qsizetype kNone = -1;
+
+    qsizetype offsetOf(char byte, qsizetype from, qsizetype to) const
+    {
+        if (from >= to)
+            return kNone;
+        const void* found = std::memchr(m_bytes.data() + from, byte, static_cast<size_t>(to - from));
+        return found != nullptr ? static_cast<const char*>(found) - m_bytes.data() : kNone;
+    }
+
+    QByteArrayView m_bytes;
+    /** Where the next CR is; kNone when there is none, below any offset until searched. */
+    qsizetype m_nextCr = kNone - 1;
+};
 
 } // namespace
 
@@ -97,8 +109,6 @@ char32_t RowScanner::unitAt(QByteArrayView bytes, qsizetype offset) const
 
 qsizetype RowScanner::findLineEnd(QByteArrayView bytes, qsizetype from, qsizetype to) const
 {
-    if (m_unit == 1)
-        return findLineEndByte(bytes.data(), from, to);
     for (qsizetype at = from; at < to; at += m_unit) {
         if (isLineEnd(unitAt(bytes, at)))
             return at;
@@ -152,12 +162,16 @@ void RowScanner::feed(QByteArrayView bytes, std::vector<RowEnd>& out, size_t lim
     const qint64 base = m_position;
     // Whole code units only: an odd byte at the end of the file belongs to the last row.
     const qsizetype whole = bytes.size() - bytes.size() % m_unit;
+    ByteLineEnds byteEnds(bytes.first(whole));
+    const auto findEnd = [&](qsizetype from, qsizetype to) {
+        return m_unit == 1 ? byteEnds.find(from, to) : findLineEnd(bytes, from, to);
+    };
     while (out.size() < limit) {
         const qsizetype at = m_position - base;
         const qsizetype rowLimit = m_rowStart + maxRowUnits * m_unit - base;
         // The unit at the limit is searched too: a line of exactly the longest length ends there.
         const qsizetype searchEnd = std::min<qsizetype>(whole, rowLimit + m_unit);
-        const qsizetype found = at < searchEnd ? findLineEnd(bytes, at, searchEnd) : -1;
+        const qsizetype found = at < searchEnd ? findEnd(at, searchEnd) : -1;
         if (found >= 0) {
             if (!endLine(bytes, found, base, out, atEnd)) {
                 m_position = base + found;

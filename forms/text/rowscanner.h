@@ -54,7 +54,7 @@ public:
     char32_t unitAt(QByteArrayView bytes, qsizetype offset) const;
 
 private:
-    /** The first line-end unit in [from, to) of the bytes (offsets in them), or -1. */
+    /** The first line-end unit in [from, to) of the bytes (offsets in them), or -1: units wider than a byte. */
     qsizetype findLineEnd(QByteArrayView bytes, qsizetype from, qsizetype to) const;
     /** Ends the row at a line end at offset; false when the bytes end before it can tell CR from CR LF. */
     bool endLine(QByteArrayView bytes, qsizetype offset, qint64 base, std::vector<RowEnd>& out, bool atEnd);
