@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -158,13 +159,45 @@ void BM_PlainFirstScreen(benchmark::State& state)
         state.SetIterationTime(firstScreen(shown, path) / 1000);
 }
 
+/** The longest the event loop waits, from now until done() holds, measured with a 1 ms timer. */
+double longestStallUntil(const std::function<bool()>& done)
+{
+    double longest = 0;
+    Clock::time_point lastTick = Clock::now();
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, millisecondsSince(lastTick));
+        lastTick = Clock::now();
+    });
+    ticks.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return std::max(longest, millisecondsSince(lastTick));
+}
+
+/**
+ * Milliseconds to the first screenful of an RTF document; then, while the
+ * rest is read on the second thread and shown, the longest event-loop stall.
+ */
 void BM_RtfFirstScreen(benchmark::State& state)
 {
     const QString path = rtfFile(state.range(0) != 0, static_cast<int>(state.range(1)));
     ShownBox shown;
-    for (auto _ : state)
-        state.SetIterationTime(firstScreen(shown, path) / 1000);
+    double longestStall = 0;
+    for (auto _ : state) {
+        PaintWatch watch;
+        shown.box.richTextView()->viewport()->installEventFilter(&watch);
+        const Clock::time_point start = Clock::now();
+        shown.box.setFileName(path);
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.SetIterationTime(millisecondsSince(start) / 1000);
+        longestStall = std::max(longestStall, longestStallUntil([&shown] { return !shown.box.readsRtf(); }));
+        shown.box.setFileName(QString());
+    }
     state.counters["file_mb"] = static_cast<double>(QFileInfo(path).size()) / kMegabyte;
+    state.counters["longest_stall_ms"] = longestStall;
 }
 
 /** Milliseconds `wc -l` takes over a file, its output thrown away. */

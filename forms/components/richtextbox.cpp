@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "components/richtextbox.h"
 
+#include <algorithm>
 #include <new>
 
 #include <QStackedLayout>
@@ -22,10 +23,27 @@ void paintBlackOnWhite(QWidget* widget)
     widget->setPalette(palette);
 }
 
+/** The RTF document the first maxBytes of a file make; reading ends early once stop is requested. */
+RtfDocument readRtfFile(const TextFile& file, qint64 maxBytes, const std::stop_token& stop = {})
+{
+    // Read piece by piece: the file's bytes are never all held, only the document they make.
+    qint64 offset = 0;
+    return readRtf(
+        [&](char* buffer, qsizetype size) {
+            if (stop.stop_requested())
+                return qsizetype { 0 };
+            const qsizetype got = file.readInto(offset, buffer, std::min<qint64>(size, maxBytes - offset));
+            offset += got;
+            return got;
+        },
+        RichTextBox::rtfLimits);
+}
+
 } // namespace
 
-// 32 Mi characters (64 MiB of text) and 4 Mi changes of format: far beyond any document written by hand.
-const RtfLimits RichTextBox::rtfLimits { qsizetype { 32 } << 20, qsizetype { 4 } << 20 };
+// 32 Mi characters (64 MiB of text) and 12 Mi changes of format: far beyond any document written by hand,
+// and more than a file of rtfBackgroundLimit bytes can hold.
+const RtfLimits RichTextBox::rtfLimits { qsizetype { 32 } << 20, qsizetype { 12 } << 20 };
 
 RichTextBox::RichTextBox(QWidget* parent)
     : Control<QWidget>(parent)
@@ -41,6 +59,11 @@ RichTextBox::RichTextBox(QWidget* parent)
     m_layout->setCurrentWidget(m_plain);
 }
 
+RichTextBox::~RichTextBox()
+{
+    stopReadingRtf();
+}
+
 void RichTextBox::setFileName(const QString& path)
 {
     if (path.isEmpty()) {
@@ -50,7 +73,7 @@ void RichTextBox::setFileName(const QString& path)
     try {
         auto file = std::make_shared<TextFile>(path);
         if (isRtf(file->read(0, 5))) {
-            showRichText(*file);
+            showRichText(std::move(file));
         } else {
             file->detectEncoding();
             showPlainText(std::move(file));
@@ -62,26 +85,56 @@ void RichTextBox::setFileName(const QString& path)
     m_fileName = path;
 }
 
-void RichTextBox::showRichText(const TextFile& file)
+void RichTextBox::showRichText(std::shared_ptr<const TextFile> file)
 {
-    // Read piece by piece: the file's bytes are never all held, only the document they make.
-    qint64 offset = 0;
-    RtfDocument document = readRtf(
-        [&file, &offset](char* buffer, qsizetype size) {
-            const qsizetype got = file.readInto(offset, buffer, size);
-            offset += got;
-            return got;
-        },
-        rtfLimits);
+    const bool inParts = file->size() > rtfFirstPart && file->size() <= rtfBackgroundLimit;
+    RtfDocument document = readRtfFile(*file, inParts ? rtfFirstPart : file->size());
     if (document.overBudget)
-        throw RuntimeError(OutOfMemory, file.path());
+        throw RuntimeError(OutOfMemory, file->path());
+    stopReadingRtf();
     m_rich->setDocument(std::move(document));
     m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
+    if (inParts)
+        readRestOfRtf(std::move(file));
+}
+
+void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
+{
+    const quint64 shown = m_rtfShown;
+    m_rtfReader = std::jthread([this, file = std::move(file), shown](const std::stop_token& stop) {
+        auto whole = std::make_shared<std::pair<RtfDocument, std::vector<qsizetype>>>();
+        try {
+            // The whole document again from its start: the first part costs little, and is read the same.
+            whole->first = readRtfFile(*file, file->size(), stop);
+            whole->second = RichTextView::blocksOf(whole->first);
+        } catch (...) {
+            // Out of memory here leaves the first part shown: the load it belonged to has returned.
+            return;
+        }
+        if (stop.stop_requested() || whole->first.overBudget)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, whole, shown] {
+                if (shown != m_rtfShown)
+                    return;
+                m_rich->extendDocument(std::move(whole->first), std::move(whole->second));
+                m_rtfReader = std::jthread();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RichTextBox::stopReadingRtf()
+{
+    ++m_rtfShown;
+    m_rtfReader = std::jthread();
 }
 
 void RichTextBox::showPlainText(std::shared_ptr<const TextFile> file)
 {
+    stopReadingRtf();
     m_plain->setFile(std::move(file));
     m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
@@ -89,6 +142,7 @@ void RichTextBox::showPlainText(std::shared_ptr<const TextFile> file)
 
 void RichTextBox::clear()
 {
+    stopReadingRtf();
     m_plain->setFile(nullptr);
     m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
@@ -99,6 +153,7 @@ void RichTextBox::setText(const QString& text)
 {
     // A few lines set by the program, laid out in the control's own font and wrapped to its width;
     // the plain view is for large files in a fixed-pitch font.
+    stopReadingRtf();
     RtfDocument document;
     document.text = text;
     m_rich->setDocument(std::move(document));

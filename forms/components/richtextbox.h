@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include <QWidget>
 
@@ -21,11 +22,15 @@ class TextFile;
  * with scroll bars. Empty until it is given a file.
  * @note RTF shows with its formatting, laid out a screenful at a time; any
  * other file as plain text in the control's font, read a screenful at a
- * time, so that files of any size and shape open at once.
+ * time, so that files of any size and shape open at once. An RTF file
+ * longer than rtfFirstPart and up to rtfBackgroundLimit shows the document
+ * its first part makes at once and the whole document once a second thread
+ * has read it.
  */
 class RichTextBox : public Control<QWidget> {
 public:
     explicit RichTextBox(QWidget* parent);
+    ~RichTextBox() override;
 
     QString FileName() const { return m_fileName; }
     /**
@@ -50,9 +55,23 @@ public:
 
     /** The most of an RTF document the control keeps. */
     static const RtfLimits rtfLimits;
+    /**
+     * RTF files up to this size cannot make a document beyond rtfLimits (a
+     * character takes a byte at least, a change of format three): the
+     * control shows their first part at once and reads the rest on a second
+     * thread. Larger files are read whole before the load returns.
+     */
+    static constexpr qint64 rtfBackgroundLimit = qint64 { 32 } << 20;
+    /** The bytes of an RTF file read before the load returns, when the rest is read on a second thread. */
+    static constexpr qint64 rtfFirstPart = qint64 { 128 } << 10;
+    /** True while a second thread reads the rest of the RTF document shown. */
+    bool readsRtf() const { return m_rtfReader.joinable(); }
 
 private:
-    void showRichText(const TextFile& file);
+    void showRichText(std::shared_ptr<const TextFile> file);
+    void readRestOfRtf(std::shared_ptr<const TextFile> file);
+    /** Stops the reading of the rest of an RTF document, if any, and drops what it read. */
+    void stopReadingRtf();
     void showPlainText(std::shared_ptr<const TextFile> file);
     void clear();
 
@@ -60,6 +79,9 @@ private:
     QStackedLayout* m_layout = nullptr;
     PlainTextView* m_plain = nullptr;
     RichTextView* m_rich = nullptr;
+    /** Counts the RTF documents shown, so that a whole document read for an earlier one is dropped. */
+    quint64 m_rtfShown = 0;
+    std::jthread m_rtfReader;
 };
 
 } // namespace forms

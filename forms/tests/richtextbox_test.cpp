@@ -382,6 +382,38 @@ TEST(RichTextView, LaysOutOnlyWhatIsInSightWhateverTheDocumentsShape)
     }
 }
 
+TEST(RichTextBox, ALongRtfShowsItsFirstPartAtOnceAndTheWholeOnceRead)
+{
+    fixtures::TempTree tree;
+    for (const bool runs : { true, false }) {
+        SCOPED_TRACE(runs ? "one paragraph of runs" : "many paragraphs");
+        const QByteArray rtf = rtfOfShape(runs);
+        ASSERT_GT(rtf.size(), RichTextBox::rtfFirstPart);
+        const QString path = tree.file(QStringLiteral("long.rtf"), rtf);
+        ShownBox shown;
+        shown.box.setFileName(path);
+        const RichTextView& view = *shown.box.richTextView();
+        ASSERT_TRUE(shown.box.readsRtf());
+        const QString whole = readRtf(rtf).plainText();
+        EXPECT_LT(shown.box.Text().size(), whole.size());
+        EXPECT_TRUE(whole.startsWith(shown.box.Text().left(shown.box.Text().size() - 2)));
+        // Scrolled down a page: the same text stays at the top as the whole document arrives.
+        QTest::keyClick(shown.box.richTextView(), Qt::Key_PageDown);
+        const qsizetype shownTop = view.topPosition();
+        EXPECT_GT(shownTop, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.box.readsRtf(); }, 30000));
+        EXPECT_EQ(shown.box.Text(), whole);
+        EXPECT_EQ(view.topPosition(), shownTop);
+        // Another file stops the reading at once.
+        shown.box.setFileName(path);
+        ASSERT_TRUE(shown.box.readsRtf());
+        shown.box.setFileName(tree.file(QStringLiteral("short.rtf"), "{\\rtf1 short}"));
+        EXPECT_FALSE(shown.box.readsRtf());
+        QTest::qWait(50);
+        EXPECT_EQ(shown.box.Text(), QStringLiteral("short"));
+    }
+}
+
 TEST(RichTextBox, AnRtfDocumentAboveTheBudgetIsOutOfMemory)
 {
     fixtures::TempTree tree;

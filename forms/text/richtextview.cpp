@@ -17,8 +17,11 @@ namespace {
 
 // A text document's margin around its text.
 constexpr qreal kMargin = 4;
-// Documents of this few blocks are laid out whole, so their scroll bar is exact from the start.
+// Documents of this few blocks, characters and changes of format are laid out whole, so their scroll bar is
+// exact from the start; each change of format costs a text layout about as much as a hundred characters.
 constexpr size_t kExactBlocks = 256;
+constexpr qsizetype kExactCharacters = qsizetype { 64 } << 10;
+constexpr size_t kExactRuns = 1024;
 // Laid-out blocks kept around the view; the rest are laid out again when they come back into sight.
 constexpr size_t kMostLayouts = 512;
 // The vertical bar's range is an int: a taller document counts several pixels per step.
@@ -29,7 +32,56 @@ bool isBreakAfter(QChar c)
     return c == u' ' || c == u'\t' || c == QChar::LineSeparator;
 }
 
+/** Adds the blocks of a paragraph, nextRun the first run that may start after its start. */
+void addParagraph(
+    const RtfDocument& document, qsizetype start, qsizetype end, size_t& nextRun, std::vector<qsizetype>& blocks)
+{
+    const QString& text = document.text;
+    const std::vector<RtfRun>& runs = document.runs;
+    while (true) {
+        // A part ends after maxBlockLength characters or maxBlockRuns changes of format, whichever comes first.
+        while (nextRun < runs.size() && runs[nextRun].start <= start)
+            ++nextRun;
+        qsizetype limit = start + RichTextView::maxBlockLength;
+        if (nextRun + RichTextView::maxBlockRuns < runs.size())
+            limit = std::min(limit, runs[nextRun + RichTextView::maxBlockRuns].start);
+        if (end <= limit)
+            break;
+        // Cut after a space near the limit, else at the limit between characters.
+        qsizetype split = limit;
+        for (qsizetype at = limit; at > start + (limit - start) * 9 / 10; --at) {
+            if (isBreakAfter(text.at(at - 1))) {
+                split = at;
+                break;
+            }
+        }
+        if (text.at(split).isLowSurrogate() && split - 1 > start)
+            --split;
+        blocks.push_back(start);
+        start = split;
+    }
+    blocks.push_back(start);
+}
+
 } // namespace
+
+std::vector<qsizetype> RichTextView::blocksOf(const RtfDocument& document)
+{
+    std::vector<qsizetype> blocks;
+    const QString& text = document.text;
+    if (text.isEmpty())
+        return blocks;
+    size_t nextRun = 0;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        addParagraph(document, start, end < 0 ? text.size() : end, nextRun, blocks);
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    return blocks;
+}
 
 RichTextView::RichTextView(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -46,12 +98,8 @@ RichTextView::~RichTextView() = default;
 
 void RichTextView::setDocument(RtfDocument document)
 {
-    m_document = std::move(document);
-    m_formats.clear();
-    m_formats.reserve(m_document.formats.size());
-    for (const RtfCharFormat& format : m_document.formats)
-        m_formats.push_back(textCharFormat(format));
-    buildBlocks();
+    std::vector<qsizetype> blocks = blocksOf(document);
+    adopt(std::move(document), std::move(blocks));
     m_topBlock = 0;
     m_topOffset = -kMargin;
     m_anchor = m_cursor = 0;
@@ -59,50 +107,28 @@ void RichTextView::setDocument(RtfDocument document)
     viewport()->update();
 }
 
-void RichTextView::buildBlocks()
+void RichTextView::extendDocument(RtfDocument document, std::vector<qsizetype> blocks)
 {
-    m_blocks.clear();
-    m_nextRun = 0;
-    const QString& text = m_document.text;
-    if (text.isEmpty())
-        return;
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        addParagraph(start, end < 0 ? text.size() : end);
-        if (end < 0)
-            break;
-        start = end + 1;
-    }
+    const qsizetype top = m_blocks.empty() ? 0 : m_blocks[m_topBlock];
+    adopt(std::move(document), std::move(blocks));
+    // The block that now holds the text at the top; the first part's text begins the whole document's.
+    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), top);
+    m_topBlock = after == m_blocks.begin() ? 0 : static_cast<size_t>(after - m_blocks.begin() - 1);
+    const qsizetype size = m_document.text.size();
+    m_anchor = std::min(m_anchor, size);
+    m_cursor = std::min(m_cursor, size);
+    relayout();
+    viewport()->update();
 }
 
-void RichTextView::addParagraph(qsizetype start, qsizetype end)
+void RichTextView::adopt(RtfDocument document, std::vector<qsizetype> blocks)
 {
-    const QString& text = m_document.text;
-    const std::vector<RtfRun>& runs = m_document.runs;
-    while (true) {
-        // A part ends after maxBlockLength characters or maxBlockRuns changes of format, whichever comes first.
-        while (m_nextRun < runs.size() && runs[m_nextRun].start <= start)
-            ++m_nextRun;
-        qsizetype limit = start + maxBlockLength;
-        if (m_nextRun + maxBlockRuns < runs.size())
-            limit = std::min(limit, runs[m_nextRun + maxBlockRuns].start);
-        if (end <= limit)
-            break;
-        // Cut after a space near the limit, else at the limit between characters.
-        qsizetype split = limit;
-        for (qsizetype at = limit; at > start + (limit - start) * 9 / 10; --at) {
-            if (isBreakAfter(text.at(at - 1))) {
-                split = at;
-                break;
-            }
-        }
-        if (text.at(split).isLowSurrogate() && split - 1 > start)
-            --split;
-        m_blocks.push_back(start);
-        start = split;
-    }
-    m_blocks.push_back(start);
+    m_document = std::move(document);
+    m_blocks = std::move(blocks);
+    m_formats.clear();
+    m_formats.reserve(m_document.formats.size());
+    for (const RtfCharFormat& format : m_document.formats)
+        m_formats.push_back(textCharFormat(format));
 }
 
 qsizetype RichTextView::blockLength(size_t block) const
@@ -184,17 +210,28 @@ const QTextLayout& RichTextView::layoutOf(size_t block)
 qreal RichTextView::laidOutHeight(size_t block)
 {
     layoutOf(block);
-    return m_heights[block];
+    return m_heights.at(block);
+}
+
+qreal RichTextView::knownHeight(size_t block) const
+{
+    const auto found = m_heights.find(block);
+    return found == m_heights.end() ? 0 : found->second;
 }
 
 qreal RichTextView::plannedHeight(size_t block, int format) const
 {
     if (m_exact)
-        return m_heights[block];
-    const auto& [charWidth, lineHeight] = m_metrics[static_cast<size_t>(format + 1)];
-    const qreal lines
-        = std::max<qreal>(1, std::ceil(static_cast<qreal>(blockLength(block)) * charWidth / layoutWidth()));
-    return lines * lineHeight;
+        return knownHeight(block);
+    return estimatedHeight(block, m_metrics[static_cast<size_t>(format + 1)]);
+}
+
+qreal RichTextView::estimatedHeight(size_t block, const std::pair<qreal, qreal>& metrics) const
+{
+    // From where the next block starts, its LF counted: an estimate, which needs no look at the text.
+    const qsizetype next = block + 1 < m_blocks.size() ? m_blocks[block + 1] : m_document.text.size();
+    const auto& [charactersPerLine, lineHeight] = metrics;
+    return std::max<qreal>(1, std::ceil(static_cast<qreal>(next - m_blocks[block]) / charactersPerLine)) * lineHeight;
 }
 
 qreal RichTextView::topOf(size_t block) const
@@ -210,14 +247,16 @@ void RichTextView::relayout()
 {
     m_layouts.clear();
     m_laidOutWidth = layoutWidth();
-    m_heights.assign(m_blocks.size(), 0);
+    m_heights.clear();
     m_metrics.clear();
     for (int format = -1; format < static_cast<int>(m_formats.size()); ++format) {
         const QFont shown = format < 0 ? font() : m_formats[static_cast<size_t>(format)].font().resolve(font());
         const QFontMetricsF metrics(shown);
-        m_metrics.emplace_back(metrics.averageCharWidth(), std::ceil(metrics.height() + metrics.leading()));
+        m_metrics.emplace_back(m_laidOutWidth / std::max<qreal>(0.1, metrics.averageCharWidth()),
+            std::ceil(metrics.height() + metrics.leading()));
     }
-    m_exact = m_blocks.size() <= kExactBlocks;
+    m_exact = m_blocks.size() <= kExactBlocks && m_document.text.size() <= kExactCharacters
+        && m_document.runs.size() <= kExactRuns;
     if (m_exact) {
         for (size_t b = 0; b < m_blocks.size(); ++b)
             laidOutHeight(b);
@@ -226,14 +265,14 @@ void RichTextView::relayout()
     m_groupTops.assign(m_blocks.size() / groupBlocks + 2, kMargin);
     const std::vector<RtfRun>& runs = m_document.runs;
     size_t run = 0;
-    int format = -1;
+    const std::pair<qreal, qreal>* metrics = &m_metrics.front();
     qreal top = kMargin;
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         if (b % groupBlocks == 0)
             m_groupTops[b / groupBlocks] = top;
         while (run < runs.size() && runs[run].start <= m_blocks[b])
-            format = runs[run++].format;
-        top += plannedHeight(b, format);
+            metrics = &m_metrics[static_cast<size_t>(runs[run++].format + 1)];
+        top += m_exact ? knownHeight(b) : estimatedHeight(b, *metrics);
     }
     m_total = top + kMargin;
     m_topBlock = std::min(m_topBlock, m_blocks.empty() ? size_t { 0 } : m_blocks.size() - 1);
@@ -261,7 +300,8 @@ int RichTextView::barValueOfTop() const
     if (m_atEnd || m_blocks.empty())
         return maximum;
     const qreal estimated = plannedHeight(m_topBlock, formatIndexAt(m_blocks[m_topBlock]));
-    const qreal actual = m_heights[m_topBlock] > 0 ? m_heights[m_topBlock] : estimated;
+    const qreal known = knownHeight(m_topBlock);
+    const qreal actual = known > 0 ? known : estimated;
     const qreal offset = m_topOffset < 0 ? m_topOffset : m_topOffset * estimated / actual;
     const qreal y = topOf(m_topBlock) + offset;
     return static_cast<int>(std::clamp<qreal>(std::round(y / m_pixelsPerStep), 0, maximum));

@@ -38,6 +38,16 @@ public:
 
     /** Shows a document from its start, with no selection. */
     void setDocument(RtfDocument document);
+    /**
+     * Where the blocks of a document start: the part of showing it that
+     * grows with its length and not with the view, so any thread may find them.
+     */
+    static std::vector<qsizetype> blocksOf(const RtfDocument& document);
+    /**
+     * Shows the whole of a document whose first part is shown, with its
+     * blocksOf: the text in view stays in view, and the selection stays.
+     */
+    void extendDocument(RtfDocument document, std::vector<qsizetype> blocks);
     const RtfDocument& document() const { return m_document; }
 
     /** The character format drawn at a position of the document's text. */
@@ -45,6 +55,8 @@ public:
     /** The parts of paragraphs the last paint laid out and drew: all the view lays out. */
     qsizetype paintedBlockCount() const { return m_paintedBlocks; }
     qsizetype blockCount() const { return static_cast<qsizetype>(m_blocks.size()); }
+    /** Where in the text the block at the top of the view starts. */
+    qsizetype topPosition() const { return m_blocks.empty() ? 0 : m_blocks[m_topBlock]; }
     /** Blocks whose positions are summed per group. */
     static constexpr size_t groupBlocks = 64;
 
@@ -63,17 +75,23 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void buildBlocks();
-    void addParagraph(qsizetype start, qsizetype end);
+    void adopt(RtfDocument document, std::vector<qsizetype> blocks);
     qsizetype blockLength(size_t block) const;
     int formatIndexAt(qsizetype position) const;
     qreal layoutWidth() const;
     /** The block laid out at the view's width; kept while it stays near the view. */
     const QTextLayout& layoutOf(size_t block);
-    qreal heightOf(size_t block) { return m_heights[block] > 0 ? m_heights[block] : laidOutHeight(block); }
+    qreal heightOf(size_t block)
+    {
+        const qreal known = knownHeight(block);
+        return known > 0 ? known : laidOutHeight(block);
+    }
+    /** The height of a block laid out at the current width; 0 when it has not been. */
+    qreal knownHeight(size_t block) const;
     qreal laidOutHeight(size_t block);
     /** The height a block counts with on the scroll bar: laid out in a short document, else estimated. */
     qreal plannedHeight(size_t block, int format) const;
+    qreal estimatedHeight(size_t block, const std::pair<qreal, qreal>& metrics) const;
     /** The document position of a block's top, from the positions kept per group of blocks. */
     qreal topOf(size_t block) const;
     void relayout();
@@ -90,14 +108,13 @@ private:
     std::vector<QTextCharFormat> m_formats;
     /** Where each block (a paragraph, or a part of a long one) starts in the text. */
     std::vector<qsizetype> m_blocks;
-    /** Heights of the blocks laid out so far at the current width; 0 for the others. */
-    std::vector<float> m_heights;
-    /** Per format: the estimated width of a character and height of a line. */
+    /** Heights of the blocks laid out so far at the current width. */
+    std::unordered_map<size_t, float> m_heights;
+    /** Per format (the view's own first): the estimated characters in a line and height of a line. */
     std::vector<std::pair<qreal, qreal>> m_metrics;
     /** Estimated document position of the top of every groupBlocks-th block, and of the end. */
     std::vector<qreal> m_groupTops;
     bool m_exact = false;
-    size_t m_nextRun = 0;
     qreal m_total = 0;
     std::unordered_map<size_t, std::unique_ptr<QTextLayout>> m_layouts;
     qreal m_laidOutWidth = -1;

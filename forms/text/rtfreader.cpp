@@ -28,8 +28,8 @@ constexpr int kNoColor = -1;
 constexpr size_t kMaxWordLength = 32;
 // Bytes a token may need ahead of it (a control word, its number and a space) before the window is refilled.
 constexpr qsizetype kLookahead = 4096;
-// The bytes read from a source at a time.
-constexpr qsizetype kSourcePiece = qsizetype { 1 } << 20;
+// The bytes read from a source at a time: a reader on a second thread checks between pieces whether to stop.
+constexpr qsizetype kSourcePiece = qsizetype { 256 } << 10;
 
 enum class Destination : quint8 { Text, Dropped, FontTable, ColorTable };
 
