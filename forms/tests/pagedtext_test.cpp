@@ -254,6 +254,34 @@ TEST(PlainTextView, ShowingAnotherFileStopsTheIndexingOfThePreviousOne)
     EXPECT_EQ(RowIndex::runningThreads(), 0);
 }
 
+TEST(PlainTextView, HidingTheViewWithItsModeStopsTheIndexingUntilItShowsAgain)
+{
+    fixtures::TempTree tree;
+    const QString path = sparseFile(tree, QStringLiteral("disk.img"), qint64 { 8 } << 30);
+    // Another mode hides the panel the view sits on, not the view itself.
+    QWidget panel;
+    panel.resize(473, 353);
+    PlainTextView view(&panel);
+    view.resize(473, 353);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    view.setFile(openText(path));
+    EXPECT_EQ(RowIndex::runningThreads(), 1);
+    panel.hide();
+    EXPECT_EQ(RowIndex::runningThreads(), 0);
+    const RowIndex::Progress stopped = view.pagedText()->progress();
+    EXPECT_FALSE(stopped.complete);
+    QTest::qWait(20);
+    EXPECT_EQ(view.pagedText()->progress().indexedBytes, stopped.indexedBytes);
+    // Shown again, the index goes on from where it stopped.
+    panel.show();
+    EXPECT_EQ(RowIndex::runningThreads(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.pagedText()->progress().indexedBytes > stopped.indexedBytes; }));
+    EXPECT_EQ(view.pagedText()->progress().rows, view.pagedText()->progress().indexedBytes / RowScanner::maxRowUnits);
+    view.setFile(nullptr);
+    EXPECT_EQ(RowIndex::runningThreads(), 0);
+}
+
 TEST(PlainTextView, TheEndOfAHugeFileShowsBeforeTheIndexGetsThere)
 {
     fixtures::TempTree tree;

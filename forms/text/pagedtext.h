@@ -50,6 +50,8 @@ public:
     /** Where the text ends: a position after every row. */
     qint64 textEnd() const;
     RowIndex::Progress progress() const { return m_index->progress(); }
+    /** Stops or resumes the indexing (while the text is not in sight). */
+    void setIndexing(bool on) { on ? m_index->resume() : m_index->pause(); }
 
     /** Up to count rows from a row start on, decoded. */
     std::vector<TextRow> rowsFrom(qint64 start, size_t count) const;

@@ -99,6 +99,8 @@ void PlainTextView::setFile(std::shared_ptr<const TextFile> file)
     // The previous file's indexing stops here, before the next one starts.
     m_text.reset();
     m_text = file ? std::make_unique<PagedText>(std::move(file)) : nullptr;
+    if (m_text && !isVisible())
+        m_text->setIndexing(false);
     m_top = m_text ? m_text->textStart() : 0;
     m_rows.clear();
     m_rowsTop = -1;
@@ -112,6 +114,22 @@ void PlainTextView::setFile(std::shared_ptr<const TextFile> file)
     updateScrollBars();
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+}
+
+void PlainTextView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (m_text) {
+        m_text->setIndexing(true);
+        m_indexWatch.start();
+    }
+}
+
+void PlainTextView::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    if (m_text)
+        m_text->setIndexing(false);
 }
 
 int PlainTextView::visibleRowCount() const

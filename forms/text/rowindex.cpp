@@ -20,9 +20,22 @@ RowIndex::RowIndex(std::shared_ptr<const TextFile> file)
 {
     m_blockStarts.push_back(m_file->textStart());
     m_progress.indexedBytes = m_file->textStart();
+    resume();
+}
+
+void RowIndex::pause()
+{
+    m_thread = std::jthread();
+}
+
+void RowIndex::resume()
+{
+    const Progress from = progress();
+    if (m_thread.joinable() || from.complete)
+        return;
     ++g_running;
-    m_thread = std::jthread([this](const std::stop_token& stop) {
-        run(stop);
+    m_thread = std::jthread([this, from](const std::stop_token& stop) {
+        run(stop, from);
         --g_running;
     });
 }
@@ -34,12 +47,13 @@ int RowIndex::runningThreads()
     return g_running.load();
 }
 
-void RowIndex::run(const std::stop_token& stop)
+void RowIndex::run(const std::stop_token& stop, Progress from)
 {
-    RowScanner scanner(m_file->encoding(), m_file->textStart());
+    // Every row before from.indexedBytes is counted, and the blocks they begin are kept.
+    RowScanner scanner(m_file->encoding(), from.indexedBytes);
     std::vector<RowEnd> ends;
     std::vector<qint64> blocks;
-    qint64 rows = 0;
+    qint64 rows = from.rows;
     bool complete = false;
     // One buffer for every piece: a fresh allocation of this size is a fresh mapping, its pages faulted in anew.
     std::vector<char> buffer(static_cast<size_t>(pieceBytes));

@@ -18,8 +18,8 @@ class TextFile;
  * Where the rows of a text file start, found on a second thread while the
  * file is already shown. Only the start of every blockRows-th row is kept,
  * so the index costs a few bytes per thousand rows however short they are.
- * @note Destroying the index stops its thread at once (within one piece
- * read) and waits for it.
+ * @note Destroying or pausing the index stops its thread at once (within
+ * one piece read) and waits for it.
  */
 class RowIndex {
 public:
@@ -41,6 +41,9 @@ public:
     RowIndex& operator=(const RowIndex&) = delete;
 
     Progress progress() const;
+    /** Stops indexing, keeping what is indexed; resume() goes on from there. */
+    void pause();
+    void resume();
     /**
      * The indexed block that holds the row at offset: its first row's number
      * and start. Nothing when offset lies beyond what is indexed.
@@ -53,7 +56,7 @@ public:
     static int runningThreads();
 
 private:
-    void run(const std::stop_token& stop);
+    void run(const std::stop_token& stop, Progress from);
 
     std::shared_ptr<const TextFile> m_file;
     mutable std::mutex m_mutex;
