@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <random>
 
 #include <QApplication>
@@ -28,6 +30,32 @@
 #include "text/textfile.h"
 
 using namespace forms;
+
+namespace {
+
+// Above zero, the number of the allocation with new on this thread that fails, as when memory runs out.
+thread_local int t_failingAllocation = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (t_failingAllocation > 0 && --t_failingAllocation == 0)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -147,9 +175,11 @@ struct ErrorRow {
     const char* name;
     std::function<QString(fixtures::TempTree&)> path;
     int number;
+    /** The allocation of the load that fails, counted from 1; none when 0. */
+    int failingAllocation = 0;
 };
 
-TEST(RichTextBox, FileErrorsKeepWhatWasShown)
+TEST(RichTextBox, LoadErrorsKeepWhatWasShown)
 {
     const ErrorRow rows[] = {
         { "missing file", [](fixtures::TempTree& tree) { return tree.path() + QStringLiteral("/missing.txt"); },
@@ -165,6 +195,11 @@ TEST(RichTextBox, FileErrorsKeepWhatWasShown)
                 return path;
             },
             PathFileAccessError },
+        { "out of memory", [](fixtures::TempTree& tree) { return tree.file(QStringLiteral("a.txt"), "text"); },
+            OutOfMemory, 1 },
+        { "out of memory in RTF",
+            [](fixtures::TempTree& tree) { return tree.file(QStringLiteral("a.rtf"), "{\\rtf1 text}"); }, OutOfMemory,
+            4 },
     };
     fixtures::TempTree tree;
     const QString shownFile = tree.file(QStringLiteral("shown.txt"), "shown text");
@@ -174,9 +209,12 @@ TEST(RichTextBox, FileErrorsKeepWhatWasShown)
         SCOPED_TRACE(row.name);
         const QString path = row.path(tree);
         try {
+            t_failingAllocation = row.failingAllocation;
             shown.box.setFileName(path);
+            t_failingAllocation = 0;
             ADD_FAILURE() << "no error";
         } catch (const RuntimeError& error) {
+            t_failingAllocation = 0;
             EXPECT_EQ(error.number(), row.number);
         }
         EXPECT_EQ(shown.box.FileName(), shownFile);
