@@ -17,9 +17,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(orbalux_runtime_depends
     # the X platform plugin and the extra picture formats Qt loads as plugins
+    # (the web engine's render process, libqt6webenginecore6-bin, comes with
+    # the web engine library's own dependencies, as dpkg-shlibdeps finds them)
     qt6-qpa-plugins qt6-image-formats-plugins
-    # the web engine's render process
-    libqt6webenginecore6-bin
     # the media player's formats, MIDI through the bad set's synthesiser and its sound font
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
@@ -29,15 +29,18 @@ set(orbalux_runtime_depends
     fonts-liberation2 fonts-dejavu-core)
 list(JOIN orbalux_runtime_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for pictures, texts, sounds and video clips")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Orbalux shows pictures, text files and audio and video files in one small skinned window. \
-Pick a viewing mode, find a file in the disk browser or in one of three hot folders for \
-pictures, sounds and video clips, and click it: the picture, text or media file shows beside \
-the list.
+# Debian's form: lines under 80 columns, paragraphs apart (CPack adds the
+# leading space and turns the empty lines into " .").
+set(CPACK_PACKAGE_DESCRIPTION [[
+Orbalux shows pictures, text files and audio and video files in one small
+skinned window. Pick a viewing mode, find a file in the disk browser or in
+one of three hot folders for pictures, sounds and video clips, and click it:
+the picture, text or media file shows beside the list.
 
-Pictures open by their content: BMP, JPEG, GIF, PNG, TIFF, icons and cursors, TGA, PCX, PSD, \
-PICT and more. Texts open in their own encoding, however large the file. The look comes from \
-a skin chosen in the settings.
+Pictures open by their content: BMP, JPEG, GIF, PNG, TIFF, icons and
+cursors, TGA, PCX, PSD, PICT and more. Texts open in their own encoding,
+however large the file. The look comes from a skin chosen in the settings.
 
-The package holds the viewer (orbalux-viewer) and its install finisher (orbalux-run).")
+The package holds the viewer (orbalux-viewer) and its install finisher
+(orbalux-run).]])
 include(CPack)

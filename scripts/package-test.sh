@@ -3,13 +3,13 @@
 # Installs the Debian package as a user would (apt-get install ./….deb), starts
 # the installed viewer from its menu entry's command and the install finisher
 # under Xvfb, removes the package and checks that none of its files is left.
-# It changes the machine's installed packages, so it runs only when asked for
-# with ORBALUX_PACKAGE_TEST=1, and says so when it skips.
+# It changes the machine's installed packages, so it runs only in CI (CI=true)
+# or when asked for with ORBALUX_PACKAGE_TEST=1, and says so when it skips.
 # Usage: scripts/package-test.sh [PACKAGE.deb]   (default: builds it with scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${ORBALUX_PACKAGE_TEST:-}" != 1 ]; then
+if [ "${ORBALUX_PACKAGE_TEST:-}" != 1 ] && [ "${CI:-}" != true ]; then
     echo "package test skipped: it installs and removes a system package; run with ORBALUX_PACKAGE_TEST=1 to take it"
     exit 0
 fi
@@ -27,7 +27,7 @@ deb=$(realpath "$deb")
 
 xdrive=forms/testsupport/xdrive
 # shellcheck source=/dev/null
-for part in session display windows; do source "$xdrive/$part.sh"; done
+for part in session display screen windows; do source "$xdrive/$part.sh"; done
 begin_session build-package/package-test
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -52,7 +52,18 @@ step "the viewer from the menu entry's command"
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/pelkar-orbalux.desktop | tr -d '"')
 [ "$exec_line" = /usr/bin/orbalux-viewer ] || fail "the menu entry starts \"$exec_line\""
 start_program viewer.log "$exec_line"
-wait_for_title "Pelkar Orbalux 3.0" 30000 >/dev/null || fail "no main window 30 s after the start"
+main=$(wait_for_title "Pelkar Orbalux 3.0" 30000) || fail "no main window 30 s after the start"
+# The splash hands over to the main window, 640 x 480, once the load is done.
+wait_until "$SOON" no_window_sized 300 300 || fail "the splash is still shown beside the main window"
+read -r main_x main_y width height <<<"$(window_geometry "$main")"
+[ "$width x $height" = "640 x 480" ] || fail "the main window is $width x $height"
+# The skin comes from the installed program folder: the logo, a part of the
+# window bitmap that no control covers, shows pixel for pixel.
+logo_shown() {
+    grab $((main_x + 248)) $((main_y + 32)) 328 40 "$WORK/logo.png"
+    same_pixels "$WORK/logo.png" "/usr/lib/orbalux/Main/Window.bmp[328x40+248+32]"
+}
+wait_until "$SOON" logo_shown || fail "the main window does not show the installed skin"
 import -window root "$ARTIFACTS/viewer.png"
 end_process "$PROGRAM_PID"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Sets up a fresh Debian 12 machine, builds, and runs every test; then the
-# package test, which runs only in CI or when asked for (scripts/package-test.sh).
+# Sets up a fresh Debian 12 machine, builds, and runs every test. The Debian
+# package has its own build and install test (scripts/package.sh,
+# scripts/package-test.sh), which CI runs after this.
 # Usage: scripts/test.sh [--sanitize]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +16,3 @@ status=0
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --repeat until-pass:2 || status=$?
 scripts/test-failures.sh "$build_dir"
 [ "$status" = 0 ] || exit "$status"
-if [ "$build_dir" = build ]; then
-    started=$(date +%s)
-    scripts/package-test.sh
-    echo "package test: $(($(date +%s) - started)) s"
-fi
