@@ -39,6 +39,8 @@ Viewer::~Viewer()
 void Viewer::start()
 {
     uvod.Show();
+    // The web engine's first start is most of the wait for the start page: it starts while the splash is up.
+    forms::WebBrowser::warmUpOnceShown(&uvod.get());
 }
 
 } // namespace viewer
