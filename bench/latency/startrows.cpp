@@ -119,7 +119,7 @@ StartFigures measureStart(const StartRowsSettings& settings, const fs::path& con
 
 // --- the large folder -----------------------------------------------------------------------------
 
-/** A folder holding only the subfolder "big" of 100,000 empty pictures' names; made once. */
+/** A folder holding only the subfolder "big" of 100,000 empty pictures (and a marker file); made once. */
 fs::path largeFolderParent(const fs::path& samples)
 {
     const fs::path parent = samples / "folders";
@@ -133,7 +133,7 @@ fs::path largeFolderParent(const fs::path& samples)
         std::snprintf(name, sizeof name, "photo-%06d.jpg", (i * 7919) % 100000);
         std::ofstream(big / name).flush();
     }
-    // A marker with no dot, so that it never lists among the pictures' names but the folder counts as made.
+    // Made last, so that a folder half made by an interrupted run is made again; the viewer lists it too.
     std::ofstream(big / "done").flush();
     return parent;
 }
