@@ -49,7 +49,7 @@ void warmUp()
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_warmPage, &QObject::deleteLater);
 }
 
-/** Starts the engine after the first paint of the window it watches, once that paint has reached the screen. */
+/** Starts the engine after the first paint of the widget it watches, once that paint has reached the screen. */
 class FirstPaintWatch : public QObject {
 public:
     using QObject::QObject;
@@ -68,9 +68,9 @@ protected:
 
 } // namespace
 
-void WebBrowser::warmUpOnceShown(QWidget* window)
+void WebBrowser::warmUpOnceShown(QWidget* widget)
 {
-    window->installEventFilter(new FirstPaintWatch(window));
+    widget->installEventFilter(new FirstPaintWatch(widget));
 }
 
 QWebEnginePage* WebBrowser::takeWarmPage()

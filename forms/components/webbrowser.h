@@ -28,13 +28,13 @@ public:
     QWebEngineView* view() const { return m_view; }
 
     /**
-     * Starts the web engine once window has been painted: its profile and a
+     * Starts the web engine once widget has been painted: its profile and a
      * render process holding an empty page, which the next web browser made
      * takes over, so that its first page follows at once. Nothing is shown or
      * navigated. The engine's start holds this thread for about half a
-     * second: for a window shown while the program waits anyway.
+     * second: for a widget shown while the program waits anyway.
      */
-    static void warmUpOnceShown(QWidget* window);
+    static void warmUpOnceShown(QWidget* widget);
     /** The warmed-up page, taken over by the caller; null when there is none. */
     static QWebEnginePage* takeWarmPage();
 
