@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What a user feels: from a click to the pixels on the screen, in the real
 // viewer on a private X server, side by side with anchor programs doing the
-// same work (another viewer started on the file, a decoder). One run
+// same work (another viewer started on the file, a decoder, ls -f, a bare web
+// view; the rows about starting and folders are in latency/startrows). One run
 // interleaves the two, each round in turn going first, and leaves the machine
 // idle for some seconds before every click, as a person looking at a picture
 // does. It prints medians, min–max and ratios as a Markdown table.
 //
-// Run a Release build by hand (needs Xvfb, feh and djpeg):
+// Run a Release build by hand (needs Xvfb, feh, djpeg and ls):
 //   latency_bench [--rounds N] [--pause SECONDS] [--rows TEXT] [--program FOLDER]
 // Samples are made once into $XDG_CACHE_HOME/orbalux-latency (the 600 MP
 // JPEG takes a minute). To add a row, add a sample and a line to kRows.
@@ -29,6 +30,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "latency/figures.h"
+#include "latency/startrows.h"
 #include "latency/xsession.h"
 #include "photo.h"
 
@@ -301,40 +304,19 @@ void anchorTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs
 
 // --- the table ------------------------------------------------------------------------------------
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-/** The median and the range; the largest first instead for memory, which only the first load grows. */
-std::string spread(const std::vector<double>& values, const char* unit, int decimals = 0, bool largest = false)
-{
-    if (values.empty())
-        return "—";
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    char text[128];
-    std::snprintf(text, sizeof text, "%.*f %s (%.*f–%.*f)", decimals, largest ? *high : median(values), unit, decimals,
-        *low, decimals, *high);
-    return text;
-}
-
-void printTable(const std::vector<const Row*>& rows, const std::vector<Figures>& figures, const Settings& settings)
+void printTable(const std::vector<const Row*>& rows, const std::vector<Figures>& figures,
+    const std::vector<std::string>& startLines, const Settings& settings)
 {
     std::printf(
         "\n%d rounds, %.1f s idle before each click, medians (min–max):\n\n", settings.rounds, settings.pauseSeconds);
-    std::printf("| work | viewer | anchor | anchor's time | ratio (rounds' min–max) |\n|---|---|---|---|---|\n");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Figures& f = figures[i];
-        std::vector<double> ratios;
-        for (std::size_t r = 0; r < f.viewer.size(); ++r)
-            ratios.push_back(f.viewer[r] / f.anchor[r]);
-        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-        std::printf("| %s | %s | %s | %s | %.2f× (%.2f–%.2f) |\n", rows[i]->work.c_str(),
-            spread(f.viewer, "ms").c_str(), rows[i]->anchor->name.c_str(), spread(f.anchor, "ms").c_str(),
-            median(f.viewer) / median(f.anchor), *low, *high);
-    }
+    std::printf("| work | viewer | anchor | anchor's figure | ratio (rounds' min–max) |\n|---|---|---|---|---|\n");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        std::fputs(tableLine(rows[i]->work, figures[i].viewer, rows[i]->anchor->name, figures[i].anchor, "ms").c_str(),
+            stdout);
+    for (const std::string& line : startLines)
+        std::fputs(line.c_str(), stdout);
+    if (rows.empty())
+        return;
     std::printf(
         "\nMemory, largest (min–max): the viewer's allocator reuses a picture's memory after the first load.\n\n"
         "| picture | memory the viewer keeps | viewer's peak during the load, above idle | anchor's whole "
@@ -378,26 +360,30 @@ int run(int argc, char** argv)
         rows.push_back(&row);
         colours.push_back(kSamples[entryOf(row.sample)].colours(samples / row.sample));
     }
-    const fs::path config = fs::temp_directory_path() / ("orbalux-latency-" + std::to_string(::getpid()));
-    fs::create_directories(config);
-    XSession x(1280, 1024);
-    Viewer viewer(x, settings.program, samples, config);
     std::vector<Figures> figures(rows.size());
-    for (int round = 0; round < settings.rounds; ++round) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            std::fprintf(stderr, "round %d: %s\n", round + 1, rows[i]->sample.c_str());
-            // Each round in turn goes first, so that a busy moment of the machine slows both alike.
-            const bool viewerFirst = (round + int(i)) % 2 == 0;
-            for (int turn = 0; turn < 2; ++turn) {
-                if ((turn == 0) == viewerFirst)
-                    viewerTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
-                else
-                    anchorTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
+    if (!rows.empty()) {
+        const fs::path config = fs::temp_directory_path() / ("orbalux-latency-" + std::to_string(::getpid()));
+        fs::create_directories(config);
+        XSession x(1280, 1024);
+        Viewer viewer(x, settings.program, samples, config);
+        for (int round = 0; round < settings.rounds; ++round) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                std::fprintf(stderr, "round %d: %s\n", round + 1, rows[i]->sample.c_str());
+                // Each round in turn goes first, so that a busy moment of the machine slows both alike.
+                const bool viewerFirst = (round + int(i)) % 2 == 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    if ((turn == 0) == viewerFirst)
+                        viewerTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
+                    else
+                        anchorTrial(x, viewer, settings, samples, *rows[i], colours[i], figures[i]);
+                }
             }
         }
+        fs::remove_all(config);
     }
-    fs::remove_all(config);
-    printTable(rows, figures, settings);
+    const std::vector<std::string> startLines = measureStartRows(
+        { settings.rounds, settings.pauseSeconds, settings.rowFilter, settings.program, ORBALUX_BAREWEB, samples });
+    printTable(rows, figures, startLines, settings);
     return 0;
 }
 

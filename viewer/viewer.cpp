@@ -39,6 +39,9 @@ Viewer::~Viewer()
 void Viewer::start()
 {
     uvod.Show();
+    // The web engine's first start is most of the wait for the start page: it starts while the splash is
+    // up, once "Loading..." shows, so that holding the thread cannot hold back the splash's first timer.
+    forms::WebBrowser::warmUpOnceShown(&uvod->Label1);
 }
 
 } // namespace viewer

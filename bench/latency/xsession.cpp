@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -116,6 +118,72 @@ void resetPeak(pid_t pid)
     clear << "5";
 }
 
+namespace {
+
+/** The parent of every process, read once from /proc. */
+std::map<pid_t, pid_t> parents()
+{
+    std::map<pid_t, pid_t> parentOf;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The command name in parentheses may hold spaces; the fields after it are state, parent.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (fields >> state >> parent)
+            parentOf[pid_t(std::stoi(name))] = parent;
+    }
+    return parentOf;
+}
+
+double pssMegabytes(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Pss:", 0) == 0)
+            return std::strtod(line.c_str() + 4, nullptr) / 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+double treePssMegabytes(pid_t pid)
+{
+    const std::map<pid_t, pid_t> parentOf = parents();
+    std::vector<pid_t> tree { pid };
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        for (const auto& [child, parent] : parentOf) {
+            if (parent == tree[i])
+                tree.push_back(child);
+        }
+    }
+    double total = 0;
+    for (const pid_t member : tree)
+        total += pssMegabytes(member);
+    return total;
+}
+
+std::optional<Clock::time_point> waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (condition())
+            return Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
 // --- the X server ---------------------------------------------------------------------------------
 
 namespace {
@@ -193,16 +261,36 @@ bool XSession::shows(const std::vector<Probe>& probes, int dx, int dy, int toler
     return true;
 }
 
+unsigned long XSession::colourAt(int x, int y)
+{
+    XImage* image = XGetImage(m_x, DefaultRootWindow(m_x), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+    XDestroyImage(image);
+    return pixel;
+}
+
+bool XSession::hasInk(int x, int y, int width, int height)
+{
+    XImage* image = XGetImage(m_x, DefaultRootWindow(m_x), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    bool ink = false;
+    for (int row = 0; row < height && !ink; ++row) {
+        for (int column = 0; column < width && !ink; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            ink = ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff) < 3 * 96;
+        }
+    }
+    XDestroyImage(image);
+    return ink;
+}
+
 std::optional<Clock::time_point> XSession::waitFor(
     const std::vector<Probe>& probes, int dx, int dy, int tolerance, std::chrono::milliseconds timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        if (shows(probes, dx, dy, tolerance))
-            return Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return std::nullopt;
+    return waitUntil([&] { return shows(probes, dx, dy, tolerance); }, timeout);
 }
 
 std::optional<std::pair<int, int>> XSession::windowOrigin(const std::string& title, std::chrono::milliseconds timeout)

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ double statusMegabytes(pid_t pid, const char* field);
 /** Lets VmHWM of a process start again from its present resident size. */
 void resetPeak(pid_t pid);
 
+/** The proportional set size of a process and all its descendants (its helper processes), in megabytes. */
+double treePssMegabytes(pid_t pid);
+
+/** Polls condition every millisecond until it holds (its time) or timeout passes (nothing). */
+std::optional<Clock::time_point> waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
 /** A colour at a point of the screen, with how far each channel may stray from it. */
 struct Probe {
     int x = 0;
@@ -66,6 +73,10 @@ public:
     void click(int x, int y);
     /** True when every probe's point shows its colour within tolerance on each channel. */
     bool shows(const std::vector<Probe>& probes, int dx, int dy, int tolerance);
+    /** The colour at a point of the screen, 0xRRGGBB. */
+    unsigned long colourAt(int x, int y);
+    /** True when some pixel of the rectangle is dark, as text is on a light list. */
+    bool hasInk(int x, int y, int width, int height);
     /** Polls shows() every millisecond until it holds (its time) or timeout passes (nothing). */
     std::optional<Clock::time_point> waitFor(
         const std::vector<Probe>& probes, int dx, int dy, int tolerance, std::chrono::milliseconds timeout);

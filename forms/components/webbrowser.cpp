@@ -3,8 +3,14 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include "files/names.h"
@@ -28,7 +34,53 @@ QUrl localFileUrl(const QString& path)
     return url;
 }
 
+/** The page the engine was started with, until a web browser takes it. */
+QPointer<QWebEnginePage> s_warmPage;
+
+void warmUp()
+{
+    if (s_warmPage)
+        return;
+    s_warmPage = new QWebEnginePage(QWebEngineProfile::defaultProfile());
+    // Running a script needs the page's empty document, which the engine makes in a render process of
+    // its own; no navigation, so the page's history stays empty.
+    s_warmPage->runJavaScript(QString());
+    // A page must go before the profile it belongs to, which the engine drops at the end.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_warmPage, &QObject::deleteLater);
+}
+
+/** Starts the engine after the first paint of the widget it watches, once that paint has reached the screen. */
+class FirstPaintWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, &warmUp);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void WebBrowser::warmUpOnceShown(QWidget* widget)
+{
+    widget->installEventFilter(new FirstPaintWatch(widget));
+}
+
+QWebEnginePage* WebBrowser::takeWarmPage()
+{
+    QWebEnginePage* page = s_warmPage;
+    if (page)
+        QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, page, &QObject::deleteLater);
+    s_warmPage = nullptr;
+    return page;
+}
 
 QUrl urlForAddress(const QString& address)
 {
@@ -47,6 +99,10 @@ WebBrowser::WebBrowser(QWidget* parent)
     : Control<QWidget>(parent)
     , m_view(new QWebEngineView(this))
 {
+    if (QWebEnginePage* page = takeWarmPage()) {
+        page->setParent(m_view);
+        m_view->setPage(page);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

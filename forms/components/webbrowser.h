@@ -6,6 +6,7 @@
 
 #include "controls/control.h"
 
+class QWebEnginePage;
 class QWebEngineView;
 
 namespace forms {
@@ -25,6 +26,17 @@ public:
     QUrl LocationURL() const { return m_location; }
     /** The engine's view (tests wait on its signals). */
     QWebEngineView* view() const { return m_view; }
+
+    /**
+     * Starts the web engine once widget has been painted: its profile and a
+     * render process holding an empty page, which the next web browser made
+     * takes over, so that its first page follows at once. Nothing is shown or
+     * navigated. The engine's start holds this thread for about half a
+     * second: for a widget shown while the program waits anyway.
+     */
+    static void warmUpOnceShown(QWidget* widget);
+    /** The warmed-up page, taken over by the caller; null when there is none. */
+    static QWebEnginePage* takeWarmPage();
 
 private:
     QWebEngineView* m_view = nullptr;

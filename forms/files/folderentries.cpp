@@ -73,19 +73,39 @@ bool isDotEntry(const char* name)
 }
 
 /** Names read from a folder, packed one after another. */
-struct Batch {
+struct Names {
     QByteArray bytes;
     std::vector<qsizetype> ends;
+
+    void add(const char* name)
+    {
+        bytes.append(name);
+        ends.push_back(bytes.size());
+    }
+    void append(const Names& more)
+    {
+        const qsizetype offset = bytes.size();
+        bytes.append(more.bytes);
+        for (const qsizetype end : more.ends)
+            ends.push_back(offset + end);
+    }
+};
+
+/** A batch of a folder's names: those of the kind asked for, and those of the other kind when kept. */
+struct Batch {
+    Names wanted;
+    Names other;
     bool last = false; ///< nothing follows it
     int error = 0; ///< the errno that ended the reading, if any
 };
 
-/** Reads up to count more names of type wanted into a new batch. */
-Batch readBatch(DIR* dir, mode_t wanted, std::size_t count)
+/** Reads up to count more names of type wanted (and of the other type into other, when keepOther) into a new batch. */
+Batch readBatch(DIR* dir, mode_t wanted, bool keepOther, std::size_t count)
 {
     Batch batch;
-    batch.ends.reserve(count);
-    while (batch.ends.size() < count) {
+    batch.wanted.ends.reserve(keepOther ? 0 : count);
+    const mode_t other = wanted == S_IFREG ? S_IFDIR : S_IFREG;
+    while (batch.wanted.ends.size() + batch.other.ends.size() < count) {
         // readdir reports an error only through errno, and leaves it alone at the end.
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -94,10 +114,13 @@ Batch readBatch(DIR* dir, mode_t wanted, std::size_t count)
             batch.last = true;
             break;
         }
-        if (!isDotEntry(entry->d_name) && entryType(dir, entry) == wanted) {
-            batch.bytes.append(entry->d_name);
-            batch.ends.push_back(batch.bytes.size());
-        }
+        if (isDotEntry(entry->d_name))
+            continue;
+        const mode_t type = entryType(dir, entry);
+        if (type == wanted)
+            batch.wanted.add(entry->d_name);
+        else if (keepOther && type == other)
+            batch.other.add(entry->d_name);
     }
     return batch;
 }
@@ -129,47 +152,111 @@ private:
     std::deque<Batch> m_batches;
 };
 
-/** Hands the batch's names on; raises the error that ended it. */
-void deliver(const Batch& batch, const std::function<void(const QByteArray&)>& onName, const QString& folder)
+void deliverNames(const Names& names, const std::function<void(const QByteArray&)>& onName)
 {
     qsizetype start = 0;
-    for (const qsizetype end : batch.ends) {
-        onName(QByteArray::fromRawData(batch.bytes.constData() + start, end - start));
+    for (const qsizetype end : names.ends) {
+        onName(QByteArray::fromRawData(names.bytes.constData() + start, end - start));
         start = end;
     }
+}
+
+/** Where a shared read keeps the names of the kind not asked for, for the list that asks next. */
+struct Kept {
+    Names names;
+    EntryKind kind;
+};
+
+/** Hands the batch's names on and keeps the other kind's; raises the error that ended it. */
+void deliver(
+    const Batch& batch, const std::function<void(const QByteArray&)>& onName, const QString& folder, Kept* kept)
+{
+    if (kept)
+        kept->names.append(batch.other);
+    deliverNames(batch.wanted, onName);
     if (batch.error != 0)
         raiseForErrno(batch.error, folder);
 }
 
-} // namespace
-
-void forEachEntryName(const QString& folder, EntryKind kind, const std::function<void(const QByteArray&)>& onName)
+/** Reads the folder once, handing on the names of kind and keeping those of the other kind when kept is given. */
+void readFolder(const QString& folder, EntryKind kind, const std::function<void(const QByteArray&)>& onName, Kept* kept)
 {
     requireReadyVolume(folder);
     const DirHandle dir = openFolder(folder);
     const mode_t wanted = kind == EntryKind::Files ? S_IFREG : S_IFDIR;
-    const Batch first = readBatch(dir.get(), wanted, kFirstBatchNames);
+    const bool keepOther = kept != nullptr;
+    const Batch first = readBatch(dir.get(), wanted, keepOther, kFirstBatchNames);
     if (first.last) {
-        deliver(first, onName, folder);
+        deliver(first, onName, folder, kept);
         return;
     }
     // A large folder: the rest is read on a second thread while this one handles the names already read.
     BatchQueue queue;
-    const std::jthread reader([&queue, &dir, wanted](const std::stop_token& stop) {
+    const std::jthread reader([&queue, &dir, wanted, keepOther](const std::stop_token& stop) {
         for (bool last = false; !last;) {
-            Batch batch = readBatch(dir.get(), wanted, kBatchNames);
+            Batch batch = readBatch(dir.get(), wanted, keepOther, kBatchNames);
             // Asked to stop when onName failed: no one takes the rest.
             last = batch.last || stop.stop_requested();
             batch.last = last;
             queue.push(std::move(batch));
         }
     });
-    deliver(first, onName, folder);
+    deliver(first, onName, folder, kept);
     for (Batch batch = queue.take();; batch = queue.take()) {
-        deliver(batch, onName, folder);
+        deliver(batch, onName, folder, kept);
         if (batch.last)
             return;
     }
+}
+
+/** The innermost shared read of the calling thread. */
+thread_local SharedFolderRead* t_sharedRead = nullptr;
+
+} // namespace
+
+struct SharedFolderRead::State {
+    QString folder;
+    SharedFolderRead* outer = nullptr;
+    bool reading = false; ///< the one read has begun
+    std::optional<Kept> kept; ///< the other kind's names, once the read went through whole
+};
+
+SharedFolderRead::SharedFolderRead(const QString& folder)
+    : m_state(std::make_unique<State>())
+{
+    m_state->folder = folder;
+    m_state->outer = t_sharedRead;
+    t_sharedRead = this;
+}
+
+SharedFolderRead::~SharedFolderRead()
+{
+    t_sharedRead = m_state->outer;
+}
+
+void forEachEntryName(const QString& folder, EntryKind kind, const std::function<void(const QByteArray&)>& onName)
+{
+    SharedFolderRead::State* share = t_sharedRead ? t_sharedRead->m_state.get() : nullptr;
+    if (!share || share->folder != folder) {
+        readFolder(folder, kind, onName, nullptr);
+        return;
+    }
+    if (share->kept && share->kept->kind == kind) {
+        // Handed out once: a later read of the folder, a Refresh, goes to the disk again.
+        const Kept kept = std::move(*share->kept);
+        share->kept.reset();
+        deliverNames(kept.names, onName);
+        return;
+    }
+    if (share->reading) {
+        readFolder(folder, kind, onName, nullptr);
+        return;
+    }
+    share->reading = true;
+    Kept kept { {}, kind == EntryKind::Files ? EntryKind::Folders : EntryKind::Files };
+    readFolder(folder, kind, onName, &kept);
+    // Only a read that went through whole serves the other list; after a failure that list reads for itself.
+    share->kept = std::move(kept);
 }
 
 QStringList listFolder(const QString& folder, EntryKind kind)

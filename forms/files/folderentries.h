@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,26 @@ enum class EntryKind {
  * comes after the names read before it.
  */
 void forEachEntryName(const QString& folder, EntryKind kind, const std::function<void(const QByteArray&)>& onName);
+
+/**
+ * While it lives, the first read of folder on this thread keeps the names of
+ * the other kind, and the first read of that kind gets them instead of
+ * reading the folder again: entering a folder reads it once for the folder
+ * list and the file list. Later reads go to the disk as ever.
+ */
+class SharedFolderRead {
+public:
+    explicit SharedFolderRead(const QString& folder);
+    ~SharedFolderRead();
+    SharedFolderRead(const SharedFolderRead&) = delete;
+    SharedFolderRead& operator=(const SharedFolderRead&) = delete;
+
+    struct State;
+
+private:
+    friend void forEachEntryName(const QString&, EntryKind, const std::function<void(const QByteArray&)>&);
+    std::unique_ptr<State> m_state;
+};
 
 /**
  * The names in a folder (symbolic links count as what they point to),

@@ -100,6 +100,8 @@ DirListBox::DirListBox(QWidget* parent)
 void DirListBox::setPath(const QString& path)
 {
     const QString folder = normalisedFolder(path);
+    // The file list that Change points at the folder takes its files from this same read.
+    const SharedFolderRead share(folder);
     FileNameSorter subfolders = visibleSubfolders(folder);
     const bool changed = folder != m_path;
     fill(folder, std::move(subfolders));

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -15,7 +17,6 @@
 #include "qtprinters.h"
 #include "temptree.h"
 #include "text/plaintextview.h"
-#include "text/richtextview.h"
 #include "text/richtextview.h"
 
 using namespace forms;
@@ -82,6 +83,39 @@ TEST(WebBrowserComponent, LoadsAPageFromAFolderWhoseNameIsNotUtf8)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(web.view()->title(), QStringLiteral("Moja"));
+}
+
+TEST(WebBrowserComponent, TheEngineStartedBehindAWindowHandsTheNextBrowserAPageThatLoadsWithNoHistory)
+{
+    fixtures::TempTree tree;
+    const QString page = tree.file(QStringLiteral("Hlavne.htm"), "<html><head><title>Start page</title></head></html>");
+    QWidget window;
+    window.resize(100, 100);
+    window.show();
+    WebBrowser::warmUpOnceShown(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+
+    // Before any navigation, only a started page has a render process.
+    WebBrowser web(nullptr);
+    const auto renderProcess = [&web] { return web.view()->page()->renderProcessPid(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderProcess() != 0; }, 30000));
+    const qint64 started = renderProcess();
+    web.resize(489, 369);
+    web.show();
+    QSignalSpy finished(web.view(), &QWebEngineView::loadFinished);
+    web.Navigate(page);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(web.view()->title(), QStringLiteral("Start page"));
+    EXPECT_EQ(renderProcess(), started);
+    EXPECT_EQ(web.view()->history()->count(), 1);
+    EXPECT_FALSE(web.view()->history()->canGoBack());
+
+    // The page went to that browser: the next one starts as any other.
+    WebBrowser second(nullptr);
+    QTest::qWait(500);
+    EXPECT_EQ(second.view()->page()->renderProcessPid(), 0);
 }
 
 TEST(EmptyComponents, TheMediaPlayerAndTheTextViewStartEmpty)

@@ -1146,6 +1146,31 @@ TEST_F(DirListChangeTest, ErrorOfAChangeRaisedByCodeReachesTheCaller)
     EXPECT_TRUE(boxes.calls.empty());
 }
 
+TEST_F(DirListChangeTest, TheFileListOfItsChangeTakesTheFolderAsTheFolderListReadIt)
+{
+    // Entering a folder reads it once: a file made after the folder list read the folder shows
+    // only once the file list reads it again, through its own Refresh or from another folder list.
+    const QString summer = tree.year() + QStringLiteral("/summer");
+    tree.tree.file(QStringLiteral("photos/2023/summer/beach.jpg"));
+    FileListBox files(nullptr);
+    QStringList shared;
+    QStringList refreshed;
+    list.onChange = [&] {
+        tree.tree.file(QStringLiteral("photos/2023/summer/later.jpg"));
+        files.setPath(list.Path());
+        shared = entries(files);
+        files.Refresh();
+        refreshed = entries(files);
+    };
+    list.setPath(summer);
+    EXPECT_EQ(shared, QStringList { "beach.jpg" });
+    EXPECT_EQ(refreshed, (QStringList { "beach.jpg", "later.jpg" }));
+    list.onChange = [&] { files.setPath(list.Path()); };
+    tree.tree.file(QStringLiteral("photos/2023/made.txt"));
+    list.setPath(tree.year());
+    EXPECT_EQ(entries(files), (QStringList { "made.txt", "notes.txt" }));
+}
+
 TEST_F(DirListChangeTest, DoubleClickOpensTheEntry)
 {
     showList();
