@@ -12,12 +12,13 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
-# Only what the package holds is built: cpack installs without building
-# everything first (the benchmarks and tools stay unbuilt).
+# Only what the package holds is built (the programs, the files beside them,
+# the manual pages): cpack installs without building everything first, so
+# the benchmarks stay unbuilt.
 cmake -S . -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DORBALUX_TESTS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_STRIP="$PWD/packaging/strip.sh" \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
-cmake --build "$build_dir" --target viewer run packaging_docs -- -j"$(nproc)"
+cmake --build "$build_dir" --target viewer run program_assets packaging_docs -- -j"$(nproc)"
 rm -f "$build_dir"/orbalux_*.deb
 (cd "$build_dir" && cpack -G DEB)
 
