@@ -149,14 +149,6 @@ Result Picture::read()
 /** Moves past an opcode that draws nothing we show, by the data lengths QuickDraw gives each. */
 bool Picture::skip(uint32_t opcode, Cursor& cursor)
 {
-    auto skipWordLength = [&cursor](qint64 extra) {
-        uint32_t length = 0;
-        return cursor.be16(length) && cursor.skip(qint64(length) - extra);
-    };
-    auto skipLongLength = [&cursor] {
-        uint32_t length = 0;
-        return cursor.be32(length) && cursor.skip(length);
-    };
     auto skipText = [&cursor](qint64 before) {
         uint32_t count = 0;
         return cursor.skip(before) && cursor.u8(count) && cursor.skip(count);
@@ -167,7 +159,7 @@ bool Picture::skip(uint32_t opcode, Cursor& cursor)
     case 0x1e:
         return true;
     case 0x01: // clip region
-        return skipWordLength(2);
+        return cursor.skipSection(2, 2);
     case 0x02:
     case 0x09:
     case 0x0a:
@@ -216,9 +208,9 @@ bool Picture::skip(uint32_t opcode, Cursor& cursor)
     case 0x2d:
     case 0x2e:
     case 0x2f:
-        return skipWordLength(0);
+        return cursor.skipSection(2);
     case 0xa1: { // long comment: kind, then a word length
-        return cursor.skip(2) && skipWordLength(0);
+        return cursor.skip(2) && cursor.skipSection(2);
     }
     case 0x0c00: // version 2 header
         return cursor.skip(24);
@@ -236,12 +228,12 @@ bool Picture::skip(uint32_t opcode, Cursor& cursor)
     if (opcode >= 0x68 && opcode <= 0x6f)
         return cursor.skip(4);
     if ((opcode >= 0x70 && opcode <= 0x77) || (opcode >= 0x80 && opcode <= 0x87))
-        return skipWordLength(2); // polygons and regions carry their size first
+        return cursor.skipSection(2, 2); // polygons and regions carry their size first
     if ((opcode >= 0x24 && opcode <= 0x27) || (opcode >= 0x92 && opcode <= 0x97) || (opcode >= 0x9c && opcode <= 0x9f)
         || (opcode >= 0xa2 && opcode <= 0xaf))
-        return skipWordLength(0);
+        return cursor.skipSection(2);
     if ((opcode >= 0xd0 && opcode <= 0xfe) || (opcode >= 0x8100 && opcode <= 0xffff))
-        return skipLongLength();
+        return cursor.skipSection(4);
     if (opcode >= 0x100 && opcode <= 0x7fff)
         return cursor.skip((opcode >> 8) * 2);
     if (opcode >= 0x8000 && opcode <= 0x80ff)
@@ -317,8 +309,7 @@ Outcome Picture::bits(uint32_t opcode, Cursor& cursor)
     if (!readRect(cursor, source) || !readRect(cursor, destination) || !cursor.skip(2))
         return Outcome::Malformed;
     if ((opcode == 0x91 || opcode == 0x99)) {
-        uint32_t regionSize = 0;
-        if (!cursor.be16(regionSize) || !cursor.skip(qint64(regionSize) - 2))
+        if (!cursor.skipSection(2, 2)) // the region, whose size counts its own word
             return Outcome::Malformed;
     }
     if (decodedBytes(bounds.width(), bounds.height()) > m_budget)
@@ -362,8 +353,7 @@ Outcome Picture::directBits(uint32_t opcode, Cursor& cursor)
     if (!readRect(cursor, source) || !readRect(cursor, destination) || !cursor.skip(2))
         return Outcome::Malformed;
     if (opcode == 0x9b) {
-        uint32_t regionSize = 0;
-        if (!cursor.be16(regionSize) || !cursor.skip(qint64(regionSize) - 2))
+        if (!cursor.skipSection(2, 2)) // the region, whose size counts its own word
             return Outcome::Malformed;
     }
     const qint64 rowBytes = rowWord & 0x3fff;
@@ -440,11 +430,10 @@ Outcome Picture::directBits(uint32_t opcode, Cursor& cursor)
 /** A picture QuickTime compressed: its placement, then an image description and the data. */
 Outcome Picture::quickTime(Cursor& cursor)
 {
-    uint32_t length = 0;
-    if (!cursor.be32(length) || !cursor.has(length))
+    QByteArrayView section;
+    if (!cursor.takeSection(4, section))
         return Outcome::Malformed;
-    Cursor body(m_data.sliced(cursor.position(), length));
-    cursor.skip(length);
+    Cursor body(section);
     uint32_t matrix[9] = {};
     uint32_t matteSize = 0;
     uint32_t maskSize = 0;
