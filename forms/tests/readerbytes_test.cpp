@@ -21,6 +21,11 @@ struct SectionCase {
 };
 
 const SectionCase kSectionCases[] = {
+    { "byteLength",
+        QByteArray("\x02"
+                   "abc",
+            4),
+        1, 0, true, "ab" },
     { "wordLength",
         QByteArray("\x00\x03"
                    "abcd",
