@@ -22,6 +22,7 @@ mkdir -p "$build/crashes"
 run() {
     local target=$1 seeds=$2 public=$3
     shift 3
+    mkdir -p "$build/seeds/$seeds"
     local inputs=("$build/seeds/$seeds")
     if [ -n "$public" ] && [ -d "$corpora/$public" ]; then inputs+=("$corpora/$public"); fi
     local log="$build/logs/$target.log"
@@ -38,14 +39,16 @@ run() {
     return 1
 }
 
-run rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
-run text_fuzz text text
-run pattern_fuzz pattern ""
-run settings_fuzz settings ""
-run midi_fuzz midi ""
-run probe_fuzz media ""
-for format in tga pcx psd ani icl pict qtif pcd macpaint bmp icon tiff; do
-    run "${format}_fuzz" "$format" ""
+# Every target forms/fuzz builds, each seeded from the folder of its name.
+for binary in "$build"/*_fuzz; do
+    target=$(basename "$binary")
+    name=${target%_fuzz}
+    case $name in
+    rtf) run "$target" rtf rtf -dict=forms/fuzz/rtf.dict ;;
+    text) run "$target" text text ;;
+    psdlayers) run "$target" psd "" ;;
+    probe) run "$target" media "" ;;
+    *) run "$target" "$name" "" ;;
+    esac
 done
-run psdlayers_fuzz psd ""
 echo "fuzzing: no findings"
