@@ -1,35 +1,49 @@
 // SPDX-License-Identifier: MIT
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 
 #include "runtime/app.h"
 #include "settings/settings.h"
 
 namespace viewer {
 
-// The defaults join the program folder and the literal as text: a program
-// folder at the root gives a doubled separator, which the lists accept.
+namespace {
 
-QString storedSkin()
+struct StoredKey {
+    const char* section;
+    const char* key;
+    const char* fallback; ///< the default, after the program folder where inProgramFolder
+    bool inProgramFolder;
+};
+
+// In the order of Stored.
+constexpr StoredKey kStoredKeys[] = {
+    { "Skin", "Vybraty", "Main", false },
+    { "Zlozky", "Obrazky", "/Pictures", true },
+    { "Zlozky", "Audio", "/Audio", true },
+    { "Zlozky", "Video", "/Video", true },
+};
+
+const StoredKey& keyOf(Stored value)
 {
-    return forms::GetSetting(kSettingsApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main"));
+    return kStoredKeys[static_cast<int>(value)];
 }
 
-QString storedPicturesFolder()
+} // namespace
+
+QString readStored(Stored value)
 {
-    return forms::GetSetting(kSettingsApp, QStringLiteral("Zlozky"), QStringLiteral("Obrazky"),
-        forms::App::Path() + QStringLiteral("/Pictures"));
+    const StoredKey& stored = keyOf(value);
+    // The default joins the program folder and the literal as text: a program
+    // folder at the root gives a doubled separator, which the lists accept.
+    const QString fallback = QString::fromLatin1(stored.fallback);
+    return forms::GetSetting(kSettingsApp, QString::fromLatin1(stored.section), QString::fromLatin1(stored.key),
+        stored.inProgramFolder ? forms::App::Path() + fallback : fallback);
 }
 
-QString storedAudioFolder()
+void saveStored(Stored value, const QString& text)
 {
-    return forms::GetSetting(
-        kSettingsApp, QStringLiteral("Zlozky"), QStringLiteral("Audio"), forms::App::Path() + QStringLiteral("/Audio"));
-}
-
-QString storedVideoFolder()
-{
-    return forms::GetSetting(
-        kSettingsApp, QStringLiteral("Zlozky"), QStringLiteral("Video"), forms::App::Path() + QStringLiteral("/Video"));
+    const StoredKey& stored = keyOf(value);
+    forms::SaveSetting(kSettingsApp, QString::fromLatin1(stored.section), QString::fromLatin1(stored.key), text);
 }
 
 } // namespace viewer

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The viewer's four stored values. Each is read from the store at the moment
-// it is used, never kept, so a value saved by the settings dialog counts from
-// its next use on.
+// The viewer's four stored values, each under its section and key in one
+// table (storedvalues.cpp) that the shell and the settings dialog share. Each
+// is read from the store at the moment it is used, never kept, so a value
+// saved by the settings dialog counts from its next use on.
 #pragma once
 
 #include <QString>
@@ -11,13 +12,33 @@ namespace viewer {
 /** The application name the viewer stores its values under. */
 inline const QString kSettingsApp = QStringLiteral("Pelkar\\Viewer");
 
-/** "Skin"/"Vybraty": the skin folder's name; "Main" when nothing is stored. */
-QString storedSkin();
-/** "Zlozky"/"Obrazky": the pictures folder; the program folder followed by "/Pictures" when nothing is stored. */
-QString storedPicturesFolder();
-/** "Zlozky"/"Audio": the sounds folder; the program folder followed by "/Audio" when nothing is stored. */
-QString storedAudioFolder();
-/** "Zlozky"/"Video": the video clips folder; the program folder followed by "/Video" when nothing is stored. */
-QString storedVideoFolder();
+enum class Stored {
+    Skin, ///< the skin folder's name; "Main" by default
+    PicturesFolder, ///< the pictures folder; the program folder followed by "/Pictures" by default
+    AudioFolder, ///< the sounds folder; the program folder followed by "/Audio" by default
+    VideoFolder, ///< the video clips folder; the program folder followed by "/Video" by default
+};
+
+/** The stored text, or the value's default when nothing is stored. */
+QString readStored(Stored value);
+/** Stores the text. @throws forms::RuntimeError when the store cannot be written. */
+void saveStored(Stored value, const QString& text);
+
+inline QString storedSkin()
+{
+    return readStored(Stored::Skin);
+}
+inline QString storedPicturesFolder()
+{
+    return readStored(Stored::PicturesFolder);
+}
+inline QString storedAudioFolder()
+{
+    return readStored(Stored::AudioFolder);
+}
+inline QString storedVideoFolder()
+{
+    return readStored(Stored::VideoFolder);
+}
 
 } // namespace viewer

@@ -11,7 +11,7 @@
 #include "programfolder.h"
 #include "recorders.h"
 #include "settings/settings.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 #include "viewer.h"
 
 using namespace viewer;

@@ -9,7 +9,7 @@
 #include "programfolder.h"
 #include "recorders.h"
 #include "settings/settings.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 #include "viewer.h"
 
 using namespace viewer;
@@ -117,6 +117,22 @@ TEST_F(SettingsDialog, OkApplyAndCancelStoreExactlyWhatTheyShould)
         EXPECT_EQ(stored("Zlozky", "Obrazky"), QString::fromUtf8(row.stored));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(SettingsDialog, OkStoresEachFieldUnderTheSectionAndKeyOfTheStoredFiles)
+{
+    frmNastavenia& dialog = open();
+    const struct {
+        forms::TextBox* field;
+        const char* section;
+        const char* key;
+    } fields[] = { { &dialog.Obrazky, "Zlozky", "Obrazky" }, { &dialog.Audio, "Zlozky", "Audio" },
+        { &dialog.Video, "Zlozky", "Video" }, { &dialog.SkinName, "Skin", "Vybraty" } };
+    for (const auto& field : fields)
+        field.field->setText(QStringLiteral("/typed/") + QString::fromLatin1(field.key));
+    QTest::mouseClick(&dialog.Command1, Qt::LeftButton);
+    for (const auto& field : fields)
+        EXPECT_EQ(stored(field.section, field.key), QStringLiteral("/typed/") + QString::fromLatin1(field.key));
 }
 
 TEST_F(SettingsDialog, ASecondOpeningKeepsTheUnsavedEdits)

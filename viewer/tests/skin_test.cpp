@@ -10,7 +10,7 @@
 #include "programfolder.h"
 #include "recorders.h"
 #include "settings/settings.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 #include "viewer.h"
 
 using namespace viewer;
@@ -45,10 +45,7 @@ protected:
             &w.RezimTextov.Picture(), &w.RezimAudioCD.Picture(), &w.RezimMultimedii.Picture() };
     }
 
-    static void storeSkin(const QString& name)
-    {
-        forms::SaveSetting(kSettingsApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), name);
-    }
+    static void storeSkin(const QString& name) { saveStored(Stored::Skin, name); }
 
     fixtures::ProgramFolder program;
     forms::fixtures::ScopedManualClock clock;
