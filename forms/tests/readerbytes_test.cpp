@@ -7,9 +7,12 @@
 #include <QByteArray>
 
 #include "pictures/readers/bytes.h"
+#include "rowname.h"
 
 namespace forms::readers {
 namespace {
+
+using forms::fixtures::RowName;
 
 struct SectionCase {
     const char* name;
@@ -95,8 +98,7 @@ TEST_P(SectionTest, TakesTheSectionItsLengthDeclaresOrNothing)
     EXPECT_EQ(cursor.position(), row.lengthBytes + row.section.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cursor, SectionTest, ::testing::ValuesIn(kSectionCases),
-    [](const ::testing::TestParamInfo<SectionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cursor, SectionTest, ::testing::ValuesIn(kSectionCases), RowName());
 
 TEST(Cursor, SkippingASectionMovesPastItAndKeepsReading)
 {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "dialogs/msgbox.h"
 #include "qtprinters.h"
@@ -24,6 +27,18 @@ public:
     int answer = vbOK;
     std::function<void(const MsgBoxCall&)> onShow;
 };
+
+/** What a test expects of a box; the fields left out are not compared. */
+struct ExpectedBox {
+    std::optional<QString> prompt; ///< the whole prompt
+    std::optional<QString> promptStart; ///< or how it starts (a prompt that goes on with a path)
+    std::optional<int> buttons;
+    std::optional<QString> title;
+};
+
+/** Checks that exactly one box was shown and that it showed what `box` expects; failures name the caller's line. */
+void expectOneBox(const RecordingMsgBox& boxes, const ExpectedBox& box, const char* file = __builtin_FILE(),
+    int line = __builtin_LINE());
 
 /** Records End() instead of closing the windows, and forgets it afterwards. */
 class RecordingEnd {
