@@ -128,7 +128,7 @@ bool readPalette(QByteArrayView data, const Header& h, QList<QRgb>& palette)
         if (data.size() >= kHeaderBytes + 769 && bytes[data.size() - 769] == 0x0c) {
             const uchar* p = bytes + data.size() - 768;
             palette.resize(256);
-            for (int i = 0; i < 256; ++i)
+            for (qsizetype i = 0; i < 256; ++i)
                 palette[i] = qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
             return true;
         }
@@ -139,7 +139,7 @@ bool readPalette(QByteArrayView data, const Header& h, QList<QRgb>& palette)
         palette = { qRgb(0, 0, 0), qRgb(255, 255, 255) };
     } else if (!isRgb(h)) {
         palette.resize(16);
-        for (int i = 0; i < 16; ++i)
+        for (qsizetype i = 0; i < 16; ++i)
             palette[i] = qRgb(h.palette16[3 * i], h.palette16[3 * i + 1], h.palette16[3 * i + 2]);
     }
     return true;

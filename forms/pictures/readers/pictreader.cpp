@@ -246,7 +246,7 @@ bool Picture::skip(uint32_t opcode, Cursor& cursor)
     case Data::Version:
         return cursor.skip(m_version == 1 ? 1 : 2);
     case Data::Reserved:
-        return cursor.skip((opcode >> 8) * 2);
+        return cursor.skip(qint64(opcode >> 8) * 2);
     case Data::Refused:
         break;
     }
