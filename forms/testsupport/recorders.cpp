@@ -25,14 +25,18 @@ void expectOneBox(const RecordingMsgBox& boxes, const ExpectedBox& box, const ch
     const ::testing::ScopedTrace trace(file, line, "expectOneBox");
     ASSERT_EQ(boxes.calls.size(), 1U);
     const MsgBoxCall& shown = boxes.calls.front();
-    if (box.prompt)
-        EXPECT_EQ(shown.prompt, *box.prompt);
-    if (box.promptStart)
-        EXPECT_TRUE(shown.prompt.startsWith(*box.promptStart)) << shown.prompt.toStdString();
-    if (box.buttons)
-        EXPECT_EQ(shown.buttons, *box.buttons);
-    if (box.title)
-        EXPECT_EQ(shown.title, *box.title);
+    if (box.m_prompt) {
+        EXPECT_EQ(shown.prompt, *box.m_prompt);
+    }
+    if (box.m_promptStart) {
+        EXPECT_TRUE(shown.prompt.startsWith(*box.m_promptStart)) << shown.prompt.toStdString();
+    }
+    if (box.m_buttons) {
+        EXPECT_EQ(shown.buttons, *box.m_buttons);
+    }
+    if (box.m_title) {
+        EXPECT_EQ(shown.title, *box.m_title);
+    }
 }
 
 RecordingEnd::RecordingEnd()

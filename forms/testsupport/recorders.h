@@ -28,12 +28,31 @@ public:
     std::function<void(const MsgBoxCall&)> onShow;
 };
 
-/** What a test expects of a box; the fields left out are not compared. */
-struct ExpectedBox {
-    std::optional<QString> prompt; ///< the whole prompt
-    std::optional<QString> promptStart; ///< or how it starts (a prompt that goes on with a path)
-    std::optional<int> buttons;
-    std::optional<QString> title;
+/**
+ * What a test expects of a box; only what is set is compared:
+ * expectOneBox(boxes, ExpectedBox().prompt(text).buttons(vbCritical)).
+ */
+class ExpectedBox {
+public:
+    /** The whole prompt. */
+    ExpectedBox& prompt(const QString& text) { return set(m_prompt, text); }
+    /** How the prompt starts (a prompt that goes on with a path). */
+    ExpectedBox& promptStart(const QString& text) { return set(m_promptStart, text); }
+    ExpectedBox& buttons(int value) { return set(m_buttons, value); }
+    ExpectedBox& title(const QString& text) { return set(m_title, text); }
+
+private:
+    template <typename T, typename V> ExpectedBox& set(std::optional<T>& field, const V& value)
+    {
+        field = value;
+        return *this;
+    }
+
+    friend void expectOneBox(const RecordingMsgBox&, const ExpectedBox&, const char*, int);
+    std::optional<QString> m_prompt;
+    std::optional<QString> m_promptStart;
+    std::optional<int> m_buttons;
+    std::optional<QString> m_title;
 };
 
 /** Checks that exactly one box was shown and that it showed what `box` expects; failures name the caller's line. */

@@ -85,8 +85,11 @@ TEST_F(Finishing, TheTestWindowLoadsAtTenSecondsAndTheSuccessBoxComesOnceAtThirt
         endsWhileOpen = end.count;
     };
     clock.advance(1);
-    expectOneBox(
-        boxes, { .prompt = kSuccess, .buttons = vbInformation, .title = QStringLiteral("Testovanie runtime knižníc") });
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(kSuccess)
+            .buttons(vbInformation)
+            .title(QStringLiteral("Testovanie runtime knižníc")));
     EXPECT_FALSE(form1LoadedWhileOpen);
     EXPECT_FALSE(timerRunningWhileOpen);
     EXPECT_EQ(endsWhileOpen, 0);
@@ -179,9 +182,10 @@ TEST_F(MissingConverter, IsReportedAsFileNotFoundAndTheProgramEndsBeforeTheTimer
     click(app.form1->Command1);
 
     expectOneBox(boxes,
-        { .prompt = QStringLiteral("Run-time error '53':\n\nFile not found\n") + missing,
-            .buttons = vbCritical,
-            .title = QStringLiteral("Pelkar Installer") });
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Run-time error '53':\n\nFile not found\n") + missing)
+            .buttons(vbCritical)
+            .title(QStringLiteral("Pelkar Installer")));
     EXPECT_EQ(end.count, 1);
     EXPECT_FALSE(app.form1->Timer1.isRunning());
 

@@ -57,7 +57,10 @@ TEST_F(Busy, EachErrorNumberGetsItsMessageWhileTheWindowIsBusyAndIdleAfterwards)
         boxes.onShow = [&](const forms::MsgBoxCall&) { busyDuringBox = !window->Kontrolka.isEnabled(); };
         window->ChyboveHlasenia(forms::RuntimeError(row.number));
         expectOneBox(boxes,
-            { .prompt = QString::fromUtf8(row.text), .buttons = row.buttons, .title = QString::fromUtf8(row.title) });
+            forms::fixtures::ExpectedBox()
+                .prompt(QString::fromUtf8(row.text))
+                .buttons(row.buttons)
+                .title(QString::fromUtf8(row.title)));
         EXPECT_TRUE(busyDuringBox);
         EXPECT_TRUE(window->Kontrolka.isEnabled());
     }
@@ -79,7 +82,7 @@ TEST_F(Busy, AnErrorNoHandlerTrappedIsReportedInSlovakAndTheViewerGoesOn)
 {
     forms::fixtures::RecordingEnd end;
     forms::dispatch([] { throw forms::RuntimeError(forms::PathNotFound); });
-    expectOneBox(boxes, { .title = QStringLiteral("Chyba načítania!") });
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().title(QStringLiteral("Chyba načítania!")));
     EXPECT_EQ(end.count, 0);
 }
 

@@ -41,9 +41,10 @@ TEST_F(Commands, HelpEndsTheModeShowsTheBoxThenNavigates)
     };
     window->B4_Click();
     expectOneBox(boxes,
-        { .prompt = QStringLiteral("Ak chcete prezerať pomocníka, musíte sa pripojiť na Internet"),
-            .buttons = forms::vbInformation,
-            .title = QStringLiteral("Pelkar On-line Help") });
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Ak chcete prezerať pomocníka, musíte sa pripojiť na Internet"))
+            .buttons(forms::vbInformation)
+            .title(QStringLiteral("Pelkar On-line Help")));
     EXPECT_EQ(modeDuringBox, QStringLiteral("Žiadny režim"));
     EXPECT_TRUE(pageDuringBox.isLocalFile()); // still the start page while the box is open
     EXPECT_EQ(window->Web.LocationURL().scheme(), QStringLiteral("https"));

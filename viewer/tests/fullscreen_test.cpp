@@ -79,9 +79,10 @@ TEST_F(FullScreen, EachModeDoesItsOwnThing)
         EXPECT_EQ(app.fullScreen.isLoaded(), row.fullScreenWindow);
         if (row.prompt) {
             expectOneBox(boxes,
-                { .prompt = QString::fromUtf8(row.prompt),
-                    .buttons = row.buttons,
-                    .title = QString::fromUtf8(row.title) });
+                forms::fixtures::ExpectedBox()
+                    .prompt(QString::fromUtf8(row.prompt))
+                    .buttons(row.buttons)
+                    .title(QString::fromUtf8(row.title)));
         } else {
             EXPECT_TRUE(boxes.calls.empty());
         }

@@ -167,9 +167,10 @@ TEST_F(Opening, EachListOpensOnlyInItsFittingMode)
         EXPECT_EQ(window->Multimedia.FileName(), row.outcome == Outcome::Media ? expectedPath : QString());
         if (row.outcome == Outcome::AudioCDMessage) {
             expectOneBox(boxes,
-                { .prompt = QStringLiteral("Tento formát nie je Audio CD!"),
-                    .buttons = forms::vbCritical,
-                    .title = QStringLiteral("Chyba!") });
+                forms::fixtures::ExpectedBox()
+                    .prompt(QStringLiteral("Tento formát nie je Audio CD!"))
+                    .buttons(forms::vbCritical)
+                    .title(QStringLiteral("Chyba!")));
         } else {
             EXPECT_TRUE(boxes.calls.empty());
         }
@@ -223,7 +224,8 @@ TEST_F(Opening, AFailedLoadIsReportedKeepsThePictureAndLeavesTheFolderLabel)
         if (row.content.isEmpty())
             QFile::remove(path);
         window->File1_Click();
-        expectOneBox(boxes, { .promptStart = QString::fromUtf8(row.message), .buttons = row.buttons });
+        expectOneBox(
+            boxes, forms::fixtures::ExpectedBox().promptStart(QString::fromUtf8(row.message)).buttons(row.buttons));
         EXPECT_EQ(window->Subor.Caption(), path);
         EXPECT_EQ(window->Adresar.Caption(), QStringLiteral("before"));
         EXPECT_EQ(window->Obrazok.Picture().pixmap().toImage(), before);

@@ -131,7 +131,8 @@ TEST_P(MissingFolder, IsReportedOnceAndStopsTheRefreshAtItsList)
     }
     clickSpot(window->*row.spot);
     EXPECT_EQ(shownPanel(), QString::fromLatin1(row.panel));
-    expectOneBox(boxes, { .promptStart = QStringLiteral("Nenašla sa cesta"), .buttons = forms::vbCritical });
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox().promptStart(QStringLiteral("Nenašla sa cesta")).buttons(forms::vbCritical));
     bool reached = false;
     for (int i = 0; i < 3; ++i) {
         const auto& [value, list] = lists[i];
@@ -236,7 +237,7 @@ TEST_F(Panels, AFolderThatWentAwayGives76AndKeepsTheOldFolder)
     ASSERT_GE(row, 0);
     const QRect rect = window->Dir1.visualRect(window->Dir1.model()->index(row, 0));
     QTest::mouseDClick(window->Dir1.viewport(), Qt::LeftButton, {}, rect.center());
-    expectOneBox(boxes, { .promptStart = QStringLiteral("Nenašla sa cesta") });
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().promptStart(QStringLiteral("Nenašla sa cesta")));
     EXPECT_EQ(window->Dir1.Path(), program.path());
 }
 
@@ -308,7 +309,10 @@ TEST_F(Volumes, AVolumeThatIsNotReadyGives68AndOnlyTheDriveListMoves)
     pick(usb);
     const QString cdrom = program.path() + QStringLiteral("/cdrom");
     pick(cdrom);
-    expectOneBox(boxes, { .prompt = QStringLiteral("Zariadenie nie je pripravené!"), .buttons = forms::vbCritical });
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Zariadenie nie je pripravené!"))
+            .buttons(forms::vbCritical));
     EXPECT_EQ(window->Drive1.Drive(), cdrom);
     EXPECT_EQ(window->Dir1.Path(), usb);
     EXPECT_EQ(window->File1.Path(), usb);

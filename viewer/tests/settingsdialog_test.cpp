@@ -151,7 +151,7 @@ TEST_F(SettingsDialog, AStoreThatCannotBeWrittenIsReportedAndTheDialogKeepsTheEd
     program.tree().file(QStringLiteral("blocked"), "x");
     qputenv("XDG_CONFIG_HOME", (program.path() + QStringLiteral("/blocked")).toUtf8());
     QTest::mouseClick(&dialog.Command1, Qt::LeftButton);
-    expectOneBox(boxes, { .prompt = QStringLiteral("Neznáma chyba!") });
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().prompt(QStringLiteral("Neznáma chyba!")));
     ASSERT_TRUE(app.nastavenia.isLoaded());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Video.Text(), QStringLiteral("/my/videos"));

@@ -81,10 +81,11 @@ TEST_F(Skin, AMissingSkinFolderShowsTheMessageStoresMainAndSetsNothing)
     storeSkin(QStringLiteral("Zmiznuty"));
     window();
     expectOneBox(boxes,
-        { .prompt = QStringLiteral("Počas načítavania skinu nastala chyba! Skontrolujte, či je skin úplný a správne "
-                                   "nakonfigurovaný a nastavte ho znovu. Teraz sa nastaví východzí skin."),
-            .buttons = forms::vbExclamation,
-            .title = QStringLiteral("Chyba skinu!") });
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Počas načítavania skinu nastala chyba! Skontrolujte, či je skin úplný a správne "
+                                   "nakonfigurovaný a nastavte ho znovu. Teraz sa nastaví východzí skin."))
+            .buttons(forms::vbExclamation)
+            .title(QStringLiteral("Chyba skinu!")));
     EXPECT_EQ(storedSkin(), QStringLiteral("Main"));
     for (const forms::Picture* picture : targets())
         EXPECT_TRUE(picture->isNull());
@@ -161,7 +162,7 @@ TEST_F(Skin, AMissingPicturesFolderAtStartIsReportedOnceAndTheSkinStillApplies)
 {
     QDir(program.path() + QStringLiteral("/Pictures")).removeRecursively();
     frmHlavne& w = window();
-    expectOneBox(boxes, { .promptStart = QStringLiteral("Nenašla sa cesta") });
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().promptStart(QStringLiteral("Nenašla sa cesta")));
     EXPECT_NE(w.ZvukyFiles.Path(), program.path() + QStringLiteral("/Audio")); // not refreshed
     EXPECT_NE(w.VideoklipyFiles.Path(), program.path() + QStringLiteral("/Video"));
     for (const forms::Picture* picture : targets())
