@@ -144,6 +144,8 @@ public:
 protected:
     // The load and the design of the window (shell/frmhlavne.cpp).
     void Form_Load() override;
+
+    // The window manager's close (shell/commands.cpp).
     /** The window manager's close ends the program as ClsBtn does: the window is never unloaded while it runs. */
     void Form_QueryUnload(bool& cancel) override;
 
