@@ -52,7 +52,7 @@ std::optional<char16_t> hexCode(QStringView text, qsizetype at, qsizetype digits
         const qsizetype digit = QStringView(u"0123456789abcdef").indexOf(c.toLower());
         if (digit < 0)
             return std::nullopt;
-        code = char16_t(code * 16 + digit);
+        code = char16_t(qsizetype(code) * 16 + digit);
     }
     return code;
 }

@@ -62,8 +62,7 @@ TEST(FileNameOrder, CheapKeysOrderEveryPairAsTheCollatorDoes)
 TEST(FileNameOrder, OnlyPrintableAsciiNamesHaveCheapKeys)
 {
     for (const char* name : { "\xC3\xA1", "a\tb", "a\nb", "a\x7F", "\xC3\xA4", "c\xCC\x8C", "\xC3\x9F",
-             "a\xC2\xA0"
-             "b",
+             "a\xC2\xA0\x62", // a, a no-break space, b
              "it\xE2\x80\x99s" })
         EXPECT_FALSE(asciiSortKey(QString::fromUtf8(name))) << name;
     EXPECT_FALSE(asciiSortKey(decodeName("\x8A"

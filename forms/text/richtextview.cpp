@@ -191,7 +191,7 @@ qreal RichTextView::plannedHeight(size_t block, int format) const
 {
     if (m_exact)
         return m_heights[block];
-    const auto& [charWidth, lineHeight] = m_metrics[static_cast<size_t>(format + 1)];
+    const auto& [charWidth, lineHeight] = m_metrics[static_cast<size_t>(format) + 1];
     const qreal lines
         = std::max<qreal>(1, std::ceil(static_cast<qreal>(blockLength(block)) * charWidth / layoutWidth()));
     return lines * lineHeight;

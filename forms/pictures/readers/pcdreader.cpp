@@ -57,7 +57,7 @@ Result readPcd(QByteArrayView data, qint64 budget)
     const auto* base = reinterpret_cast<const uchar*>(data.data()) + kBaseAt;
     for (int pair = 0; pair < kHeight / 2; ++pair) {
         const uchar* p = base + qsizetype(pair) * kPairBytes;
-        const uchar* c1 = p + 2 * kWidth;
+        const uchar* c1 = p + qsizetype(2) * kWidth;
         const uchar* c2 = c1 + kWidth / 2;
         for (int half = 0; half < 2; ++half) {
             const uchar* luma = p + qsizetype(half) * kWidth;
