@@ -16,7 +16,6 @@
 #include "temptree.h"
 #include "text/plaintextview.h"
 #include "text/richtextview.h"
-#include "text/richtextview.h"
 
 using namespace forms;
 

@@ -89,8 +89,14 @@ void frmNastavenia::Command1_Click()
         Unload();
 }
 
-void frmNastavenia::Command2_Click() { Unload(); }
+void frmNastavenia::Command2_Click()
+{
+    Unload();
+}
 
-void frmNastavenia::Command3_Click() { save(); }
+void frmNastavenia::Command3_Click()
+{
+    save();
+}
 
 } // namespace viewer
