@@ -52,7 +52,7 @@ QString benchFolder()
 QString logFile(qint64 megabytes)
 {
     QDir().mkpath(benchFolder());
-    const QString path = benchFolder() + QStringLiteral("/log-%1MB.txt").arg(megabytes);
+    QString path = benchFolder() + QStringLiteral("/log-%1MB.txt").arg(megabytes);
     if (QFileInfo(path).size() == megabytes * kMegabyte)
         return path;
     QFile file(path);
@@ -71,7 +71,7 @@ QString logFile(qint64 megabytes)
 QString sparseFile(qint64 megabytes)
 {
     QDir().mkpath(benchFolder());
-    const QString path = benchFolder() + QStringLiteral("/sparse-%1MB.img").arg(megabytes);
+    QString path = benchFolder() + QStringLiteral("/sparse-%1MB.img").arg(megabytes);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.resize(megabytes * kMegabyte))
         qFatal("cannot make %s", qPrintable(path));
@@ -81,7 +81,7 @@ QString sparseFile(qint64 megabytes)
 QString rtfFile(bool runs, int times)
 {
     QDir().mkpath(benchFolder());
-    const QString path = benchFolder() + QStringLiteral("/%1-x%2.rtf").arg(runs ? "runs" : "paragraphs").arg(times);
+    QString path = benchFolder() + QStringLiteral("/%1-x%2.rtf").arg(runs ? "runs" : "paragraphs").arg(times);
     if (QFile::exists(path))
         return path;
     QByteArray rtf = "{\\rtf1\\ansi ";

@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <ftw.h>
-#include <locale.h>
-#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -175,7 +175,7 @@ private:
 
     QByteArray make(int count) const
     {
-        const QByteArray folder = QFile::encodeName(m_root.path()) + "/files" + QByteArray::number(count);
+        QByteArray folder = QFile::encodeName(m_root.path()) + "/files" + QByteArray::number(count);
         ::mkdir(folder.constData(), 0700);
         NameMaker makeName;
         for (int serial = 0; serial < count; ++serial) {
@@ -189,7 +189,7 @@ private:
 
     QByteArray makeFolders(int count) const
     {
-        const QByteArray folder = QFile::encodeName(m_root.path()) + "/folders" + QByteArray::number(count);
+        QByteArray folder = QFile::encodeName(m_root.path()) + "/folders" + QByteArray::number(count);
         ::mkdir(folder.constData(), 0700);
         NameMaker makeName;
         for (int serial = 0; serial < count; ++serial)

@@ -315,7 +315,7 @@ void timed(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(BM_RegionPagesAfterIdle)
-    ->ArgsProduct({ { 0, 1 }, { 1280 * 1024, 2560 * 1600 } })
+    ->ArgsProduct({ { 0, 1 }, { int64_t(1280) * 1024, int64_t(2560) * 1600 } })
     ->ArgNames({ "huge", "pixels" })
     ->Iterations(5)
     ->UseManualTime()

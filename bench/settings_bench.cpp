@@ -59,8 +59,8 @@ void BM_SkinReadsEachReadingTheFile(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SkinReadsInOneHandler)->Arg(0)->Arg(1000 * 1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SkinReadsEachReadingTheFile)->Arg(0)->Arg(1000 * 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinReadsInOneHandler)->Arg(0)->Arg(int64_t(1000) * 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinReadsEachReadingTheFile)->Arg(0)->Arg(int64_t(1000) * 1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

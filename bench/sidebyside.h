@@ -52,7 +52,7 @@ inline void sideBySide(benchmark::State& state, const std::function<bool()>& ref
         state.SkipWithError("a decode failed");
         return;
     }
-    const double iterations = double(state.iterations());
+    const auto iterations = double(state.iterations());
     state.counters[referenceName + "_ms"] = referenceTotal / iterations * 1000;
     state.counters["loadpicture_ms"] = loadTotal / iterations * 1000;
     state.counters["ratio"] = loadTotal / referenceTotal;

@@ -24,6 +24,7 @@ mkdir -p "$build/crashes"
 run() {
     local target=$1 seeds=$2 public=$3
     shift 3
+    mkdir -p "$build/seeds/$seeds"
     local inputs=("$build/seeds/$seeds")
     if [ -n "$public" ] && [ -d "$corpora/$public" ]; then inputs+=("$corpora/$public"); fi
     local log="$build/logs/$target.log"
@@ -46,16 +47,18 @@ start() {
     run "$@" &
 }
 
-start rtf_fuzz rtf rtf -dict=forms/fuzz/rtf.dict
-start text_fuzz text text
-start pattern_fuzz pattern ""
-start settings_fuzz settings ""
-start midi_fuzz midi ""
-start probe_fuzz media ""
-for format in tga pcx psd ani icl pict qtif pcd macpaint bmp icon tiff; do
-    start "${format}_fuzz" "$format" ""
+# Every target forms/fuzz builds, each seeded from the folder of its name.
+for binary in "$build"/*_fuzz; do
+    target=$(basename "$binary")
+    name=${target%_fuzz}
+    case $name in
+    rtf) start "$target" rtf rtf -dict=forms/fuzz/rtf.dict ;;
+    text) start "$target" text text ;;
+    psdlayers) start "$target" psd "" ;;
+    probe) start "$target" media "" ;;
+    *) start "$target" "$name" "" ;;
+    esac
 done
-start psdlayers_fuzz psd ""
 wait
 if ls "$build"/logs/*.failed >/dev/null 2>&1; then
     echo "fuzzing: findings above"

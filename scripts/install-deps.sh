@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    cmake ninja-build g++ lld pkg-config git clang-format clang-tidy
+    cmake ninja-build g++ lld pkg-config git clang-format-14 clang-tidy-14
     # Qt 6 with multimedia, web engine and the extra image formats
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-webengine-dev
     qt6-image-formats-plugins libgl-dev

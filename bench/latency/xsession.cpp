@@ -2,11 +2,11 @@
 #include "xsession.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,14 +43,19 @@ Process::Process(const std::vector<std::string>& argv, const std::map<std::strin
     for (const auto& [name, value] : environment)
         merged[name] = value;
     std::vector<std::string> lines;
-    for (const auto& [name, value] : merged)
-        lines.push_back(name + "=" + value);
+    lines.reserve(merged.size());
+    for (const auto& [name, value] : merged) {
+        lines.push_back(name);
+        lines.back().append(1, '=').append(value);
+    }
     std::vector<char*> envp;
+    envp.reserve(lines.size() + 1);
     for (std::string& line : lines)
         envp.push_back(line.data());
     envp.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
+    argp.reserve(args.size() + 1);
     for (std::string& arg : args)
         argp.push_back(arg.data());
     argp.push_back(nullptr);

@@ -146,10 +146,10 @@ bool isWayOutOfFullScreen(const QEvent* event)
 
 MediaPlayer::MediaPlayer(QWidget* parent)
     : Control<QWidget>(parent)
+    , m_handOver(new QTimer(this))
     , m_player(createEngine(this))
     , m_audio(new QAudioOutput(this))
     , m_view(new VideoView(this))
-    , m_handOver(new QTimer(this))
 {
     m_handOver->setSingleShot(true);
     m_handOver->setInterval(kHandOverDelayMs);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "controls/label.h"
 
+#include <utility>
+
 #include <QPainter>
 
 #include "controls/colors.h"
@@ -8,9 +10,9 @@
 
 namespace forms {
 
-Label::Label(QWidget* parent, const QString& caption)
+Label::Label(QWidget* parent, QString caption)
     : Control<QWidget>(parent)
-    , m_caption(caption)
+    , m_caption(std::move(caption))
     , m_backColor(systemColor(vbButtonFace))
     , m_foreColor(systemColor(vbWindowText))
 {

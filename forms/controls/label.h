@@ -20,7 +20,7 @@ enum BackStyle : int { vbTransparent = 0, vbOpaque = 1 };
  */
 class Label : public Control<QWidget> {
 public:
-    explicit Label(QWidget* parent, const QString& caption = QString());
+    explicit Label(QWidget* parent, QString caption = QString());
 
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption);

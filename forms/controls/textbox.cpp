@@ -21,7 +21,10 @@ TextBox::TextBox(QWidget* parent, bool multiLine)
     setFocusProxy(editor());
 }
 
-QString TextBox::Text() const { return m_line ? m_line->text() : m_lines->toPlainText(); }
+QString TextBox::Text() const
+{
+    return m_line ? m_line->text() : m_lines->toPlainText();
+}
 
 void TextBox::setText(const QString& text)
 {

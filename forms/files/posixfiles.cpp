@@ -165,7 +165,7 @@ namespace {
 
 QString absoluteFolder(const QString& path)
 {
-    const QString base = currentFolder();
+    QString base = currentFolder();
     // Without a known current folder a relative path goes to the system as it is.
     if (path.startsWith(QLatin1Char('/')) || base.isEmpty())
         return path;

@@ -38,7 +38,7 @@ constexpr Weights makeWeights()
     Weights weights;
     Weight next = 1;
     for (const char character : kCollationOrder) {
-        const auto at = static_cast<std::size_t>(character);
+        const auto at = static_cast<std::size_t>(static_cast<unsigned char>(character));
         weights.ofCharacter[at] = next++;
         if (character >= 'a' && character <= 'z')
             weights.ofCharacter[at - 'a' + 'A'] = weights.ofCharacter[at];

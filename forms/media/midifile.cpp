@@ -99,7 +99,7 @@ private:
     /** Whether the event ended the track; nullopt for a broken event. */
     std::optional<bool> nextEvent()
     {
-        quint8 status = static_cast<quint8>(byteAt(m_track, m_at));
+        auto status = static_cast<quint8>(byteAt(m_track, m_at));
         if (status < 0x80) {
             // Running status: the engine keeps it across meta events, so that is allowed; not after a
             // system exclusive event (which cancels it) or before any channel message.

@@ -37,7 +37,7 @@ void ignoreMessage(j_common_ptr /*info*/, int /*level*/)
 
 // --- the file, read through a small buffer --------------------------------------------------------
 
-constexpr std::size_t kSourceBuffer = 64 * 1024;
+constexpr std::size_t kSourceBuffer = std::size_t(64) * 1024;
 
 struct FileSource {
     jpeg_source_mgr manager; // first, so that libjpeg's pointer to it is one to the whole
@@ -147,7 +147,7 @@ void readRegion(jpeg_decompress_struct& info, const QRect& region, JDIMENSION cr
         reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, direct ? 1 : 16);
     if (region.y() > 0)
         jpeg_skip_scanlines(&info, JDIMENSION(region.y()));
-    const JDIMENSION end = JDIMENSION(region.y() + region.height());
+    const auto end = JDIMENSION(region.y() + region.height());
     unsigned char* const pixels = image.bits();
     const auto stride = std::size_t(image.bytesPerLine());
     while (info.output_scanline < end) {

@@ -17,8 +17,9 @@
 #include "files/filedevice.h"
 #include "files/posixfiles.h"
 #include "pictures/jpegreader.h"
+#include "pictures/ownformats.h"
 #include "pictures/pngreader.h"
-#include "pictures/readers/ownformats.h"
+#include "pictures/readers/upright.h"
 #include "pictures/region.h"
 #include "pictures/streamchecks.h"
 

@@ -18,7 +18,7 @@ namespace {
 
 // --- the file, read through a small buffer --------------------------------------------------------
 
-constexpr std::size_t kSourceBuffer = 64 * 1024;
+constexpr std::size_t kSourceBuffer = std::size_t(64) * 1024;
 
 struct FileSource {
     OpenFile* file = nullptr;

@@ -49,10 +49,10 @@ std::optional<char16_t> hexCode(QStringView text, qsizetype at, qsizetype digits
         return std::nullopt;
     char16_t code = 0;
     for (const QChar c : text.mid(at, digits)) {
-        const int digit = QStringView(u"0123456789abcdef").indexOf(c.toLower());
+        const qsizetype digit = QStringView(u"0123456789abcdef").indexOf(c.toLower());
         if (digit < 0)
             return std::nullopt;
-        code = char16_t(code * 16 + digit);
+        code = char16_t(qsizetype(code) * 16 + digit);
     }
     return code;
 }

@@ -35,6 +35,7 @@
 #include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
+#include "rowname.h"
 #include "temptree.h"
 
 namespace forms {
@@ -43,13 +44,7 @@ namespace {
 using namespace std::literals;
 using fixtures::TempTree;
 
-/** Names a parameterised row after its name field. */
-struct RowName {
-    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& param) const
-    {
-        return std::string(param.param.name);
-    }
-};
+using fixtures::RowName;
 
 QByteArray toBytes(std::string_view raw)
 {

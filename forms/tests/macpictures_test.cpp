@@ -58,7 +58,7 @@ void putBe(QByteArray& out, quint32 value, int bytes)
 
 #define NEEDS(bytes, program)                                                                                          \
     if ((bytes).isEmpty())                                                                                             \
-    GTEST_SKIP() << program << " is missing (scripts/install-deps.sh installs it)"
+    GTEST_SKIP() << (program) << " is missing (scripts/install-deps.sh installs it)"
 
 // --- MacPaint ---
 
@@ -376,7 +376,7 @@ TEST(MacPictures, QuickTimeImagesOfJpegPngAndRawDataDecode)
  */
 QByteArray photoCd(const QList<std::array<int, 3>>& bands, int orientation)
 {
-    QByteArray pac(96 * 2048, '\0');
+    QByteArray pac(qsizetype(96) * 2048, '\0');
     pac.replace(0x800, 7, "PCD_IPI");
     pac[0xe02] = char(orientation);
     for (int pair = 0; pair < 256; ++pair) {

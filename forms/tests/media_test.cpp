@@ -521,7 +521,7 @@ public:
         : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         const sockaddr_in address = loopback(0);
-        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        (void)::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         ::listen(m_fd, 16);
     }
     ~TcpListener() { ::close(m_fd); }
@@ -587,7 +587,7 @@ private:
     {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         const sockaddr_in address = loopback(0);
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        (void)::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         const quint16 port = boundPort(fd);
         ::close(fd);
         return port;

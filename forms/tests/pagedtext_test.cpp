@@ -232,7 +232,7 @@ TEST(PlainTextView, AFileThatShrinksOrIsReplacedWhileShownShowsWhatItCan)
 
 QString sparseFile(fixtures::TempTree& tree, const QString& name, qint64 size)
 {
-    const QString path = tree.file(name);
+    QString path = tree.file(name);
     truncateFile(path, size);
     return path;
 }

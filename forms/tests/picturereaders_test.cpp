@@ -44,7 +44,7 @@ QString kimageformatsReference(const QString& sample)
     if (json.open(QIODevice::ReadOnly)) {
         const QJsonDocument document = QJsonDocument::fromJson(json.readAll());
         const QJsonArray entries = document.isArray() ? document.array() : QJsonArray { document.object() };
-        for (const QJsonValue& entry : entries) {
+        for (const auto& entry : entries) {
             const QJsonObject object = entry.toObject();
             // Entries for Qt 6.8 and later name a TIFF the corpus leaves out; the others apply to Qt 6.4.
             if (object.value(QStringLiteral("minQtVersion")).toString() >= QStringLiteral("6.8"))

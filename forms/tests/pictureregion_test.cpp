@@ -202,12 +202,12 @@ TEST_F(RegionFixture, TheBudgetCountsWhatIsKeptAndAProgressiveJpegsWholeBuffer)
     const QString progressive = tree.file(QStringLiteral("progressive.jpg"), encoded(original, "jpeg", true));
     setPictureRegion(QSize(50, 40));
     // Far less than the whole picture, enough for the region: a picture over the old limit opens.
-    setPictureBudget(100 * 1024);
+    setPictureBudget(qint64(100) * 1024);
     EXPECT_EQ(LoadPicture(png).size(), QSize(400, 300));
     EXPECT_EQ(LoadPicture(baseline).size(), QSize(400, 300));
     // A progressive file needs the coefficients of the whole picture before its first row.
     EXPECT_EQ(errorOf(progressive), OutOfMemory);
-    setPictureBudget(1024 * 1024);
+    setPictureBudget(qint64(1024) * 1024);
     const Picture opened = LoadPicture(progressive);
     EXPECT_LE(difference(keptPixels(opened), qtsTopLeft(progressive, QSize(50, 40))), 2);
     // The region itself over the budget.

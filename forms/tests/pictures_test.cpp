@@ -212,7 +212,7 @@ const ErrorRow kErrors[] = {
     { "a folder", [](fixtures::TempTree& t) { return t.folder(QStringLiteral("folder.png")); }, 75 },
     { "a FIFO",
         [](fixtures::TempTree& t) {
-            const QString path = t.path() + QStringLiteral("/pipe.png");
+            QString path = t.path() + QStringLiteral("/pipe.png");
             ::mkfifo(encodeName(path).constData(), 0600);
             return path;
         },
@@ -322,7 +322,7 @@ QByteArray orientedJpeg(const QImage& image, quint16 orientation)
                                                 "00000000");
     QByteArray exif = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
     exif[6 + 8 + 2 + 8] = char(orientation & 0xff);
-    const quint16 length = quint16(exif.size() + 2);
+    const auto length = quint16(exif.size() + 2);
     const QByteArray app1 = QByteArray::fromHex("ffe1") + char(length >> 8) + char(length & 0xff) + exif;
     QByteArray jpeg = encoded(image, "jpeg");
     return jpeg.insert(2, app1); // right after the start-of-image marker
@@ -361,7 +361,7 @@ TEST(LoadPicture, APictureOverTheBudgetIsRefusedFromItsHeader)
     const QString path = tree.file(QStringLiteral("big.png"), encoded(quadrants(200, 100), "png"));
     setPictureBudget(200 * 100 * 4 - 1);
     EXPECT_EQ(errorOf(path), 7);
-    setPictureBudget(200 * 100 * 4);
+    setPictureBudget(qint64(200) * 100 * 4);
     EXPECT_EQ(errorOf(path), 0);
     setPictureBudget(0);
     EXPECT_GT(pictureBudget(), qint64(128) << 20); // more than the reader's own default
@@ -371,7 +371,7 @@ TEST(LoadPicture, TheBudgetCountsThePicturesStillShown)
 {
     fixtures::TempTree tree;
     const QString path = tree.file(QStringLiteral("big.png"), encoded(quadrants(200, 100), "png"));
-    constexpr qint64 kPixelBytes = 200 * 100 * 4;
+    constexpr qint64 kPixelBytes = qint64(200) * 100 * 4;
     setPictureBudget(2 * kPixelBytes - 1);
     {
         const Picture shown = LoadPicture(path);

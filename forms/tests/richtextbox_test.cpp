@@ -157,7 +157,7 @@ TEST(RichTextBox, SwitchesBetweenRtfAndPlainTextAndAnEmptyNameEmptiesIt)
 TEST(RichTextBox, ABinaryFileShowsAsText)
 {
     std::mt19937 random(7);
-    QByteArray bytes(256 * 1024, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(256) * 1024, Qt::Uninitialized);
     for (char& byte : bytes)
         byte = static_cast<char>(random() & 0xFF);
     fixtures::TempTree tree;
@@ -190,7 +190,7 @@ TEST(RichTextBox, LoadErrorsKeepWhatWasShown)
             PathFileAccessError },
         { "a FIFO",
             [](fixtures::TempTree& tree) {
-                const QString path = tree.path() + QStringLiteral("/fifo");
+                QString path = tree.path() + QStringLiteral("/fifo");
                 EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                 return path;
             },

@@ -139,7 +139,8 @@ TEST_F(Settings, AChangeMadeOutsideIsReadAtTheNextUse)
 /** A valid store that is far larger than any the viewer writes. */
 QByteArray oversizedStore()
 {
-    return QByteArrayLiteral("[Skin]\nVybraty=Zeleny\n[Zlozky]\nPoznamka=") + QByteArray(1024 * 1024, 'a') + '\n';
+    return QByteArrayLiteral("[Skin]\nVybraty=Zeleny\n[Zlozky]\nPoznamka=") + QByteArray(qsizetype(1024) * 1024, 'a')
+        + '\n';
 }
 
 QByteArray garbageStore()
@@ -322,7 +323,8 @@ TEST_F(Settings, AStoreThatCannotBeWrittenRaisesAndKeepsWhatItHad)
         PermissionDenied);
     // A store that the next read would refuse as too large is never written.
     EXPECT_EQ(fixtures::errorNumberOf([] {
-        SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QString(1024 * 1024, QLatin1Char('x')));
+        SaveSetting(
+            kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QString(qsizetype(1024) * 1024, QLatin1Char('x')));
     }),
         PermissionDenied);
     EXPECT_TRUE(storeBytes() == before) << storeBytes().size() << " bytes in the store";

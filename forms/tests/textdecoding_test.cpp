@@ -177,7 +177,7 @@ TEST(TextDecoding, SingleByteTextIsNeverTakenForUtf8)
 TEST(TextDecoding, BinaryBytesDecodeOneCharacterEach)
 {
     std::mt19937 random(1250);
-    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(64) * 1024, Qt::Uninitialized);
     for (char& byte : bytes)
         byte = static_cast<char>(random() & 0xFF);
     EXPECT_STREQ(name(detectTextEncoding(bytes).encoding), name(TextEncoding::Windows1250));

@@ -50,4 +50,7 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
     *out << ']';
 }
 
-inline void PrintTo(const QUrl& url, std::ostream* out) { *out << url.toString().toStdString(); }
+inline void PrintTo(const QUrl& url, std::ostream* out)
+{
+    *out << url.toString().toStdString();
+}

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "dialogs/msgbox.h"
 #include "qtprinters.h"
@@ -24,6 +27,37 @@ public:
     int answer = vbOK;
     std::function<void(const MsgBoxCall&)> onShow;
 };
+
+/**
+ * What a test expects of a box; only what is set is compared:
+ * expectOneBox(boxes, ExpectedBox().prompt(text).buttons(vbCritical)).
+ */
+class ExpectedBox {
+public:
+    /** The whole prompt. */
+    ExpectedBox& prompt(const QString& text) { return set(m_prompt, text); }
+    /** How the prompt starts (a prompt that goes on with a path). */
+    ExpectedBox& promptStart(const QString& text) { return set(m_promptStart, text); }
+    ExpectedBox& buttons(int value) { return set(m_buttons, value); }
+    ExpectedBox& title(const QString& text) { return set(m_title, text); }
+
+private:
+    template <typename T, typename V> ExpectedBox& set(std::optional<T>& field, const V& value)
+    {
+        field = value;
+        return *this;
+    }
+
+    friend void expectOneBox(const RecordingMsgBox&, const ExpectedBox&, const char*, int);
+    std::optional<QString> m_prompt;
+    std::optional<QString> m_promptStart;
+    std::optional<int> m_buttons;
+    std::optional<QString> m_title;
+};
+
+/** Checks that exactly one box was shown and that it showed what `box` expects; failures name the caller's line. */
+void expectOneBox(const RecordingMsgBox& boxes, const ExpectedBox& box, const char* file = __builtin_FILE(),
+    int line = __builtin_LINE());
 
 /** Records End() instead of closing the windows, and forgets it afterwards. */
 class RecordingEnd {

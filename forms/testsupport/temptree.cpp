@@ -3,9 +3,9 @@
 
 #include <fcntl.h>
 #include <ftw.h>
-#include <stdio.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include <QDir>
@@ -50,7 +50,7 @@ TempTree::~TempTree()
 
 QString TempTree::file(const QString& relative, const QByteArray& content)
 {
-    const QString full = path() + QLatin1Char('/') + relative;
+    QString full = path() + QLatin1Char('/') + relative;
     QDir().mkpath(QFileInfo(full).path());
     writeBytes(encodeName(full), content);
     return full;
@@ -65,7 +65,7 @@ QString TempTree::fileWithRawName(const QByteArray& name, const QByteArray& cont
 
 QString TempTree::folder(const QString& relative)
 {
-    const QString full = path() + QLatin1Char('/') + relative;
+    QString full = path() + QLatin1Char('/') + relative;
     QDir().mkpath(full);
     return full;
 }

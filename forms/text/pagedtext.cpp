@@ -169,8 +169,10 @@ qint64 PagedText::lastRowsStart(qint64 count) const
 double PagedText::averageRowBytes() const
 {
     const RowIndex::Progress progress = m_index->progress();
-    if (progress.rows >= 64)
-        return std::max(1.0, static_cast<double>(progress.indexedBytes - textStart()) / progress.rows);
+    if (progress.rows >= 64) {
+        const auto indexed = static_cast<double>(progress.indexedBytes - textStart());
+        return std::max(1.0, indexed / static_cast<double>(progress.rows));
+    }
     if (m_sampleAverage <= 0) {
         const std::vector<RowEnd> ends = scan(textStart(), 256, kNoLimit);
         m_sampleAverage = ends.empty()

@@ -29,6 +29,7 @@ struct TextPosition {
     qint64 rowStart = 0;
     qsizetype index = 0;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 flags the 0 of the defaulted comparison itself
     auto operator<=>(const TextPosition&) const = default;
 };
 

@@ -155,7 +155,7 @@ qreal PlainTextView::columnWidth() const
 const std::vector<TextRow>& PlainTextView::rowsInSight()
 {
     // One row more than fits whole: the row cut by the bottom edge is drawn too.
-    const auto wanted = static_cast<size_t>(visibleRowCount() + 1);
+    const auto wanted = static_cast<size_t>(visibleRowCount()) + 1;
     if (!m_text) {
         m_rows.clear();
     } else if (m_rowsTop != m_top || m_rows.size() < wanted) {

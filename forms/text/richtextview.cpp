@@ -223,7 +223,7 @@ qreal RichTextView::plannedHeight(size_t block, int format) const
 {
     if (m_exact)
         return knownHeight(block);
-    return estimatedHeight(block, m_metrics[static_cast<size_t>(format + 1)]);
+    return estimatedHeight(block, m_metrics[static_cast<size_t>(format) + 1]);
 }
 
 qreal RichTextView::estimatedHeight(size_t block, const std::pair<qreal, qreal>& metrics) const

@@ -61,6 +61,7 @@ struct FormatKey {
     bool strikeOut = false;
     RtfCharFormat::Position position = RtfCharFormat::Position::Normal;
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 flags the 0 of the defaulted comparison itself
     auto operator<=>(const FormatKey&) const = default;
 };
 
@@ -280,8 +281,8 @@ public:
         , m_limits(limits)
     {
     }
-    RtfReader(const RtfSource& source, const RtfLimits& limits)
-        : m_source(source)
+    RtfReader(RtfSource source, const RtfLimits& limits)
+        : m_source(std::move(source))
         , m_limits(limits)
     {
     }

@@ -57,6 +57,7 @@ void TextFile::detectEncoding()
     }
     // Evenly spread samples, the first at the start (where a mark is) and the last at the end.
     std::vector<QByteArray> samples;
+    samples.reserve(sampleCount);
     const qint64 step = (m_size - sampleBytes) / (sampleCount - 1);
     for (int i = 0; i < sampleCount; ++i)
         samples.push_back(read(i * step, sampleBytes));

@@ -16,7 +16,7 @@ public:
     void start(Timer& timer, int intervalMs) override { qtimerOf(timer)->start(intervalMs); }
     void stop(Timer& timer) override
     {
-        if (QTimer* qtimer = timer.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* qtimer = timer.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
             qtimer->stop();
     }
 

@@ -85,10 +85,11 @@ TEST_F(Finishing, TheTestWindowLoadsAtTenSecondsAndTheSuccessBoxComesOnceAtThirt
         endsWhileOpen = end.count;
     };
     clock.advance(1);
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].prompt, kSuccess);
-    EXPECT_EQ(boxes.calls[0].buttons, vbInformation);
-    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Testovanie runtime knižníc"));
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(kSuccess)
+            .buttons(vbInformation)
+            .title(QStringLiteral("Testovanie runtime knižníc")));
     EXPECT_FALSE(form1LoadedWhileOpen);
     EXPECT_FALSE(timerRunningWhileOpen);
     EXPECT_EQ(endsWhileOpen, 0);
@@ -180,10 +181,11 @@ TEST_F(MissingConverter, IsReportedAsFileNotFoundAndTheProgramEndsBeforeTheTimer
     app.start();
     click(app.form1->Command1);
 
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Run-time error '53':\n\nFile not found\n") + missing);
-    EXPECT_EQ(boxes.calls[0].buttons, vbCritical);
-    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Pelkar Installer"));
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Run-time error '53':\n\nFile not found\n") + missing)
+            .buttons(vbCritical)
+            .title(QStringLiteral("Pelkar Installer")));
     EXPECT_EQ(end.count, 1);
     EXPECT_FALSE(app.form1->Timer1.isRunning());
 

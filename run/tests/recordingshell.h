@@ -14,7 +14,7 @@ public:
     {
         forms::setShellSeam([this](const forms::ShellCall& call) {
             calls.push_back(call);
-            return qint64(1000 + calls.size());
+            return 1000 + qint64(calls.size());
         });
     }
     ~RecordingShell() { forms::setShellSeam(nullptr); }

@@ -26,7 +26,9 @@ bool writeDesign(const QDir& out)
     ok = save(drawBanner(), out.filePath(QStringLiteral("run-banner.bmp")), "BMP") && ok;
     ok = save(drawIndicator(false), out.filePath(QStringLiteral("indicator-idle.bmp")), "BMP") && ok;
     ok = save(drawIndicator(true), out.filePath(QStringLiteral("indicator-busy.bmp")), "BMP") && ok;
-    ok = save(drawSunset(341, 274).convertToFormat(QImage::Format_RGB888), out.filePath(QStringLiteral("secret.bmp")), "BMP") && ok;
+    ok = save(drawSunset(341, 274).convertToFormat(QImage::Format_RGB888), out.filePath(QStringLiteral("secret.bmp")),
+             "BMP")
+        && ok;
     for (int size : { 16, 32, 48 })
         ok = save(drawIcon(size), out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
     return ok;

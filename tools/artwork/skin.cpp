@@ -59,7 +59,9 @@ void iconModes(QPainter& p)
     for (int i = 0; i < 4; ++i) {
         p.setPen(QPen(kNavyDark, 1.2));
         p.setBrush(tiles[i]);
-        p.drawRoundedRect(QRectF(2.5 + (i % 2) * 11, 2.5 + (i / 2) * 11, 8, 8), 2, 2);
+        const int column = i % 2;
+        const int row = i / 2;
+        p.drawRoundedRect(QRectF(2.5 + column * 11, 2.5 + row * 11, 8, 8), 2, 2);
     }
 }
 

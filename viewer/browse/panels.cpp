@@ -4,7 +4,7 @@
 #include "browse/patterns.h"
 #include "errors/runtimeerror.h"
 #include "shell/frmhlavne.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 
 namespace viewer {
 

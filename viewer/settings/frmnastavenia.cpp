@@ -3,8 +3,7 @@
 
 #include "errors/runtimeerror.h"
 #include "runtime/app.h"
-#include "settings/settings.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 
 namespace viewer {
 
@@ -72,10 +71,10 @@ void frmNastavenia::SkinFiles_Click()
 bool frmNastavenia::save()
 {
     try {
-        forms::SaveSetting(kSettingsApp, QStringLiteral("Zlozky"), QStringLiteral("Obrazky"), Obrazky.Text());
-        forms::SaveSetting(kSettingsApp, QStringLiteral("Zlozky"), QStringLiteral("Audio"), Audio.Text());
-        forms::SaveSetting(kSettingsApp, QStringLiteral("Zlozky"), QStringLiteral("Video"), Video.Text());
-        forms::SaveSetting(kSettingsApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), SkinName.Text());
+        saveStored(Stored::PicturesFolder, Obrazky.Text());
+        saveStored(Stored::AudioFolder, Audio.Text());
+        saveStored(Stored::VideoFolder, Video.Text());
+        saveStored(Stored::Skin, SkinName.Text());
     } catch (const forms::RuntimeError& error) {
         // Nothing typed is lost: the dialog stays open with the edits.
         m_reportError(error);
@@ -90,8 +89,14 @@ void frmNastavenia::Command1_Click()
         Unload();
 }
 
-void frmNastavenia::Command2_Click() { Unload(); }
+void frmNastavenia::Command2_Click()
+{
+    Unload();
+}
 
-void frmNastavenia::Command3_Click() { save(); }
+void frmNastavenia::Command3_Click()
+{
+    save();
+}
 
 } // namespace viewer

@@ -86,7 +86,7 @@ public:
     forms::CheckBox Check1 { this };
     forms::CommandButton Command1 { this };
 
-    // Mode menu.
+    // Mode menu (browse/modes.cpp).
     void B1_Click();
     void m1_Click();
     void m2_Click();
@@ -97,7 +97,7 @@ public:
     void mN_MouseMove(int n);
     void Menu_MouseMove();
 
-    // Browse panels.
+    // Browse panels (browse/panels.cpp).
     /** The sixteen hot spots Label2_Click to Label17_Click: each shows its column's panel. */
     void HotSpot_Click(BrowsePanel target);
     /** Points the three hot-folder lists at the stored folders. @throws RuntimeError for a folder that cannot be listed
@@ -106,7 +106,7 @@ public:
     void Drive1_Change();
     void Dir1_Change();
 
-    // Opening files.
+    // Opening files (browse/opening.cpp).
     void File1_Click();
     void ObrazkyFiles_Click();
     void ZvukyFiles_Click();
@@ -114,10 +114,12 @@ public:
     /** The full-path rule applied to a list's folder and selected name. */
     static QString fullPath(const forms::FileListBox& list);
 
-    // Window commands and hidden extras.
+    // Full screen (browse/fullscreen.cpp).
     void B2_Click();
     /** The player left full screen by itself: the switch turns off with it, so the next B2 turns it on again. */
     void Multimedia_FullScreenLeft();
+
+    // Window commands and hidden extras (shell/commands.cpp).
     void B3_Click();
     void B4_Click();
     void B5_Click();
@@ -128,29 +130,34 @@ public:
     void Rezim_Click();
     void Command1_Click();
 
-    // Skin.
+    // Skin (shell/skin.cpp).
     /** Loads the whole skin the store names onto the window. */
     void DefaultAll();
     /** What the sixteen MouseDown and MouseUp handlers of the window images do: show one skin bitmap. */
     void showSkinBitmap(forms::Image& image, const char* file);
 
-    // Errors and busy indication.
+    // Errors and busy indication (shell/busy.cpp).
     void Praca();
     void Pokoj();
     void ChyboveHlasenia(const forms::RuntimeError& error);
 
 protected:
+    // The load and the design of the window (shell/frmhlavne.cpp).
     void Form_Load() override;
+
+    // The window manager's close (shell/commands.cpp).
     /** The window manager's close ends the program as ClsBtn does: the window is never unloaded while it runs. */
     void Form_QueryUnload(bool& cancel) override;
 
 private:
+    // Opening files (browse/opening.cpp).
     enum class Content { Picture, Text, Media };
     /** Writes the selected file's full path into Subor and loads it; false when the load failed and was reported. */
     bool openSelected(const forms::FileListBox& list, Content content);
     void openFromFolderList(const forms::FileListBox& list, const QString& fittingMode, Content content);
     void finishOpening();
 
+    // The design (shell/frmhlavne.cpp).
     void designWindow();
     void designModePanels();
     void designBrowsePanels();

@@ -7,9 +7,8 @@
 #include "errors/runtimeerror.h"
 #include "pictures/loadpicture.h"
 #include "runtime/app.h"
-#include "settings/settings.h"
 #include "shell/frmhlavne.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 
 namespace viewer {
 
@@ -58,7 +57,7 @@ void frmHlavne::DefaultAll()
                                      "nakonfigurovaný a nastavte ho znovu. Teraz sa nastaví východzí skin."),
             forms::vbExclamation, QStringLiteral("Chyba skinu!"));
         try {
-            forms::SaveSetting(kSettingsApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main"));
+            saveStored(Stored::Skin, QStringLiteral("Main"));
         } catch (const forms::RuntimeError&) {
             // A store that cannot be written leaves the next start to try the same skin again.
         }

@@ -56,10 +56,11 @@ TEST_F(Busy, EachErrorNumberGetsItsMessageWhileTheWindowIsBusyAndIdleAfterwards)
         bool busyDuringBox = false;
         boxes.onShow = [&](const forms::MsgBoxCall&) { busyDuringBox = !window->Kontrolka.isEnabled(); };
         window->ChyboveHlasenia(forms::RuntimeError(row.number));
-        ASSERT_EQ(boxes.calls.size(), 1U);
-        EXPECT_EQ(boxes.calls[0].prompt, QString::fromUtf8(row.text));
-        EXPECT_EQ(boxes.calls[0].buttons, row.buttons);
-        EXPECT_EQ(boxes.calls[0].title, QString::fromUtf8(row.title));
+        expectOneBox(boxes,
+            forms::fixtures::ExpectedBox()
+                .prompt(QString::fromUtf8(row.text))
+                .buttons(row.buttons)
+                .title(QString::fromUtf8(row.title)));
         EXPECT_TRUE(busyDuringBox);
         EXPECT_TRUE(window->Kontrolka.isEnabled());
     }
@@ -81,8 +82,7 @@ TEST_F(Busy, AnErrorNoHandlerTrappedIsReportedInSlovakAndTheViewerGoesOn)
 {
     forms::fixtures::RecordingEnd end;
     forms::dispatch([] { throw forms::RuntimeError(forms::PathNotFound); });
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Chyba načítania!"));
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().title(QStringLiteral("Chyba načítania!")));
     EXPECT_EQ(end.count, 0);
 }
 

@@ -40,10 +40,11 @@ TEST_F(Commands, HelpEndsTheModeShowsTheBoxThenNavigates)
         pageDuringBox = window->Web.LocationURL();
     };
     window->B4_Click();
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Ak chcete prezerať pomocníka, musíte sa pripojiť na Internet"));
-    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Pelkar On-line Help"));
-    EXPECT_EQ(boxes.calls[0].buttons, forms::vbInformation);
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Ak chcete prezerať pomocníka, musíte sa pripojiť na Internet"))
+            .buttons(forms::vbInformation)
+            .title(QStringLiteral("Pelkar On-line Help")));
     EXPECT_EQ(modeDuringBox, QStringLiteral("Žiadny režim"));
     EXPECT_TRUE(pageDuringBox.isLocalFile()); // still the start page while the box is open
     EXPECT_EQ(window->Web.LocationURL().scheme(), QStringLiteral("https"));

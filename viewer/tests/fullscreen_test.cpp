@@ -78,10 +78,11 @@ TEST_F(FullScreen, EachModeDoesItsOwnThing)
         window->B2_Click();
         EXPECT_EQ(app.fullScreen.isLoaded(), row.fullScreenWindow);
         if (row.prompt) {
-            ASSERT_EQ(boxes.calls.size(), 1U);
-            EXPECT_EQ(boxes.calls[0].prompt, QString::fromUtf8(row.prompt));
-            EXPECT_EQ(boxes.calls[0].buttons, row.buttons);
-            EXPECT_EQ(boxes.calls[0].title, QString::fromUtf8(row.title));
+            expectOneBox(boxes,
+                forms::fixtures::ExpectedBox()
+                    .prompt(QString::fromUtf8(row.prompt))
+                    .buttons(row.buttons)
+                    .title(QString::fromUtf8(row.title)));
         } else {
             EXPECT_TRUE(boxes.calls.empty());
         }

@@ -25,7 +25,7 @@ struct DesignRow {
     const char* text;
 };
 
-#define CONTROL(member) [](frmHlavne& w) -> QWidget* { return &w.member; }
+#define CONTROL(member) ([](frmHlavne& w) -> QWidget* { return &w.member; })
 #define ON_WINDOW nullptr
 
 // Transcribed from the window's design tables, not from the code that builds it.

@@ -166,10 +166,11 @@ TEST_F(Opening, EachListOpensOnlyInItsFittingMode)
         EXPECT_EQ(window->Text.FileName(), row.outcome == Outcome::Text ? expectedPath : QString());
         EXPECT_EQ(window->Multimedia.FileName(), row.outcome == Outcome::Media ? expectedPath : QString());
         if (row.outcome == Outcome::AudioCDMessage) {
-            ASSERT_EQ(boxes.calls.size(), 1U);
-            EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Tento formát nie je Audio CD!"));
-            EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Chyba!"));
-            EXPECT_EQ(boxes.calls[0].buttons, forms::vbCritical);
+            expectOneBox(boxes,
+                forms::fixtures::ExpectedBox()
+                    .prompt(QStringLiteral("Tento formát nie je Audio CD!"))
+                    .buttons(forms::vbCritical)
+                    .title(QStringLiteral("Chyba!")));
         } else {
             EXPECT_TRUE(boxes.calls.empty());
         }
@@ -223,9 +224,8 @@ TEST_F(Opening, AFailedLoadIsReportedKeepsThePictureAndLeavesTheFolderLabel)
         if (row.content.isEmpty())
             QFile::remove(path);
         window->File1_Click();
-        ASSERT_EQ(boxes.calls.size(), 1U);
-        EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QString::fromUtf8(row.message)));
-        EXPECT_EQ(boxes.calls[0].buttons, row.buttons);
+        expectOneBox(
+            boxes, forms::fixtures::ExpectedBox().promptStart(QString::fromUtf8(row.message)).buttons(row.buttons));
         EXPECT_EQ(window->Subor.Caption(), path);
         EXPECT_EQ(window->Adresar.Caption(), QStringLiteral("before"));
         EXPECT_EQ(window->Obrazok.Picture().pixmap().toImage(), before);

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The browse panels: hot spots, the hot-folder lists, the drive and folder changes.
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,13 +13,16 @@
 #include "files/volumes.h"
 #include "programfolder.h"
 #include "recorders.h"
+#include "rowname.h"
 #include "settings/settings.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 #include "viewer.h"
 
 using namespace viewer;
 
 namespace {
+
+using forms::fixtures::RowName;
 
 QStringList entries(const forms::FileListBox& list)
 {
@@ -38,10 +44,7 @@ protected:
     }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    static void store(const char* key, const QString& folder)
-    {
-        forms::SaveSetting(kSettingsApp, QStringLiteral("Zlozky"), QString::fromLatin1(key), folder);
-    }
+    static void store(Stored value, const QString& folder) { saveStored(value, folder); }
 
     void clickSpot(forms::Label& spot)
     {
@@ -91,42 +94,63 @@ TEST_F(Panels, EveryHotSpotShowsItsColumnsPanelAndRefreshesTheLists)
     EXPECT_EQ(entries(window->VideoklipyFiles), QStringList { QStringLiteral("klip.avi") });
 }
 
-struct UnusableFolderRow {
+/**
+ * A hot folder that is missing or stored empty: the lists are refreshed in order up to it, and the rest keep
+ * their folder.
+ */
+struct MissingFolderCase {
     const char* name;
-    QString (*stored)(const fixtures::ProgramFolder& program);
+    Stored missing;
+    bool empty; ///< stored as an empty value rather than as a folder that does not exist
+    forms::Label frmHlavne::*spot;
+    const char* panel; ///< shown after the click
 };
 
-const UnusableFolderRow kUnusableFolders[] = {
-    { "a missing folder", [](const fixtures::ProgramFolder& p) { return p.path() + QStringLiteral("/Stratene"); } },
-    { "an empty value", [](const fixtures::ProgramFolder&) { return QString(); } },
+const MissingFolderCase kMissingFolderCases[] = {
+    { "Pictures", Stored::PicturesFolder, false, &frmHlavne::Label2, "Adresare" },
+    { "PicturesEmpty", Stored::PicturesFolder, true, &frmHlavne::Label2, "Adresare" },
+    { "Sounds", Stored::AudioFolder, false, &frmHlavne::Label11, "Obrazky" },
+    { "Video", Stored::VideoFolder, false, &frmHlavne::Label8, "Zvuky" },
 };
 
-TEST_F(Panels, AnUnusablePicturesFolderIsReportedOnceAndStopsTheRefresh)
+class MissingFolder : public Panels, public ::testing::WithParamInterface<MissingFolderCase> { };
+
+TEST_P(MissingFolder, IsReportedOnceAndStopsTheRefreshAtItsList)
 {
-    for (const UnusableFolderRow& row : kUnusableFolders) {
-        SCOPED_TRACE(row.name);
-        boxes.calls.clear();
-        const QString picturesBefore = window->ObrazkyFiles.Path();
-        const QString audioBefore = window->ZvukyFiles.Path();
-        const QString videoBefore = window->VideoklipyFiles.Path();
-        store("Obrazky", row.stored(program));
-        clickSpot(window->Label2);
-        EXPECT_EQ(shownPanel(), QStringLiteral("Adresare"));
-        ASSERT_EQ(boxes.calls.size(), 1U);
-        EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
-        EXPECT_EQ(boxes.calls[0].buttons, forms::vbCritical);
-        EXPECT_EQ(window->ObrazkyFiles.Path(), picturesBefore);
-        EXPECT_EQ(window->ZvukyFiles.Path(), audioBefore);
-        EXPECT_EQ(window->VideoklipyFiles.Path(), videoBefore);
-        EXPECT_TRUE(window->Kontrolka.isEnabled());
+    const MissingFolderCase& row = GetParam();
+    // Every hot folder moves to a new one, and the one of this row to a folder that does not exist.
+    const std::pair<Stored, forms::FileListBox*> lists[] = { { Stored::PicturesFolder, &window->ObrazkyFiles },
+        { Stored::AudioFolder, &window->ZvukyFiles }, { Stored::VideoFolder, &window->VideoklipyFiles } };
+    QStringList before;
+    QStringList moved;
+    for (const auto& [value, list] : lists) {
+        before << list->Path();
+        moved << program.tree().folder(QStringLiteral("Nove/") + QString::number(moved.size()));
+        const QString unusable = row.empty ? QString() : program.path() + QStringLiteral("/Stratene");
+        store(value, value == row.missing ? unusable : moved.last());
     }
+    clickSpot(window->*row.spot);
+    EXPECT_EQ(shownPanel(), QString::fromLatin1(row.panel));
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox().promptStart(QStringLiteral("Nenašla sa cesta")).buttons(forms::vbCritical));
+    bool reached = false;
+    for (int i = 0; i < 3; ++i) {
+        const auto& [value, list] = lists[i];
+        reached = reached || value == row.missing;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list->Path(), reached ? before[i] : moved[i]);
+        EXPECT_NE(list->Path(), program.path() + QStringLiteral("/Stratene"));
+    }
+    EXPECT_TRUE(window->Kontrolka.isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(Panels, MissingFolder, ::testing::ValuesIn(kMissingFolderCases), RowName());
 
 TEST_F(Panels, AHotFolderThatWentAwayIsReportedUntilTheStoreNamesOneThatExists)
 {
     const QString stick = program.tree().folder(QStringLiteral("usb/Fotky"));
     program.tree().file(QStringLiteral("usb/Fotky/dovolenka.jpg"));
-    store("Obrazky", stick);
+    store(Stored::PicturesFolder, stick);
     clickSpot(window->Label3);
     ASSERT_EQ(entries(window->ObrazkyFiles), QStringList { QStringLiteral("dovolenka.jpg") });
 
@@ -137,7 +161,7 @@ TEST_F(Panels, AHotFolderThatWentAwayIsReportedUntilTheStoreNamesOneThatExists)
         EXPECT_TRUE(boxes.calls[time].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
     }
 
-    store("Obrazky", program.path() + QStringLiteral("/Pictures"));
+    store(Stored::PicturesFolder, program.path() + QStringLiteral("/Pictures"));
     clickSpot(window->Label7);
     EXPECT_EQ(boxes.calls.size(), 2U);
     EXPECT_EQ(window->ObrazkyFiles.Path(), program.path() + QStringLiteral("/Pictures"));
@@ -145,23 +169,12 @@ TEST_F(Panels, AHotFolderThatWentAwayIsReportedUntilTheStoreNamesOneThatExists)
     EXPECT_EQ(entries(window->VideoklipyFiles), QStringList { QStringLiteral("klip.avi") });
 }
 
-TEST_F(Panels, OnlyTheVideoFolderMissingRefreshesTheFirstTwo)
-{
-    store("Video", program.path() + QStringLiteral("/Stratene"));
-    clickSpot(window->Label8);
-    EXPECT_EQ(shownPanel(), QStringLiteral("Zvuky"));
-    EXPECT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(window->ObrazkyFiles.Path(), program.path() + QStringLiteral("/Pictures"));
-    EXPECT_EQ(window->ZvukyFiles.Path(), program.path() + QStringLiteral("/Audio"));
-    EXPECT_NE(window->VideoklipyFiles.Path(), program.path() + QStringLiteral("/Stratene"));
-}
-
 TEST_F(Panels, AStoredFolderReachesItsListAtTheNextHotSpotClick)
 {
     clickSpot(window->Label3);
     const QString other = program.tree().folder(QStringLiteral("Ine obrazky"));
     program.tree().file(QStringLiteral("Ine obrazky/more.png"));
-    store("Obrazky", other);
+    store(Stored::PicturesFolder, other);
     EXPECT_EQ(window->ObrazkyFiles.Path(), program.path() + QStringLiteral("/Pictures"));
     clickSpot(window->Label7);
     EXPECT_EQ(window->ObrazkyFiles.Path(), other);
@@ -224,8 +237,7 @@ TEST_F(Panels, AFolderThatWentAwayGives76AndKeepsTheOldFolder)
     ASSERT_GE(row, 0);
     const QRect rect = window->Dir1.visualRect(window->Dir1.model()->index(row, 0));
     QTest::mouseDClick(window->Dir1.viewport(), Qt::LeftButton, {}, rect.center());
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().promptStart(QStringLiteral("Nenašla sa cesta")));
     EXPECT_EQ(window->Dir1.Path(), program.path());
 }
 
@@ -297,9 +309,10 @@ TEST_F(Volumes, AVolumeThatIsNotReadyGives68AndOnlyTheDriveListMoves)
     pick(usb);
     const QString cdrom = program.path() + QStringLiteral("/cdrom");
     pick(cdrom);
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Zariadenie nie je pripravené!"));
-    EXPECT_EQ(boxes.calls[0].buttons, forms::vbCritical);
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Zariadenie nie je pripravené!"))
+            .buttons(forms::vbCritical));
     EXPECT_EQ(window->Drive1.Drive(), cdrom);
     EXPECT_EQ(window->Dir1.Path(), usb);
     EXPECT_EQ(window->File1.Path(), usb);

@@ -9,7 +9,7 @@
 #include "programfolder.h"
 #include "recorders.h"
 #include "settings/settings.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 #include "viewer.h"
 
 using namespace viewer;
@@ -119,6 +119,22 @@ TEST_F(SettingsDialog, OkApplyAndCancelStoreExactlyWhatTheyShould)
     }
 }
 
+TEST_F(SettingsDialog, OkStoresEachFieldUnderTheSectionAndKeyOfTheStoredFiles)
+{
+    frmNastavenia& dialog = open();
+    const struct {
+        forms::TextBox* field;
+        const char* section;
+        const char* key;
+    } fields[] = { { &dialog.Obrazky, "Zlozky", "Obrazky" }, { &dialog.Audio, "Zlozky", "Audio" },
+        { &dialog.Video, "Zlozky", "Video" }, { &dialog.SkinName, "Skin", "Vybraty" } };
+    for (const auto& field : fields)
+        field.field->setText(QStringLiteral("/typed/") + QString::fromLatin1(field.key));
+    QTest::mouseClick(&dialog.Command1, Qt::LeftButton);
+    for (const auto& field : fields)
+        EXPECT_EQ(stored(field.section, field.key), QStringLiteral("/typed/") + QString::fromLatin1(field.key));
+}
+
 TEST_F(SettingsDialog, ASecondOpeningKeepsTheUnsavedEdits)
 {
     frmNastavenia& dialog = open();
@@ -135,8 +151,7 @@ TEST_F(SettingsDialog, AStoreThatCannotBeWrittenIsReportedAndTheDialogKeepsTheEd
     program.tree().file(QStringLiteral("blocked"), "x");
     qputenv("XDG_CONFIG_HOME", (program.path() + QStringLiteral("/blocked")).toUtf8());
     QTest::mouseClick(&dialog.Command1, Qt::LeftButton);
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Neznáma chyba!"));
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().prompt(QStringLiteral("Neznáma chyba!")));
     ASSERT_TRUE(app.nastavenia.isLoaded());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Video.Text(), QStringLiteral("/my/videos"));

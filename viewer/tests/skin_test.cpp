@@ -10,7 +10,7 @@
 #include "programfolder.h"
 #include "recorders.h"
 #include "settings/settings.h"
-#include "shell/settingskeys.h"
+#include "store/storedvalues.h"
 #include "viewer.h"
 
 using namespace viewer;
@@ -45,10 +45,7 @@ protected:
             &w.RezimTextov.Picture(), &w.RezimAudioCD.Picture(), &w.RezimMultimedii.Picture() };
     }
 
-    static void storeSkin(const QString& name)
-    {
-        forms::SaveSetting(kSettingsApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), name);
-    }
+    static void storeSkin(const QString& name) { saveStored(Stored::Skin, name); }
 
     fixtures::ProgramFolder program;
     forms::fixtures::ScopedManualClock clock;
@@ -83,12 +80,12 @@ TEST_F(Skin, AMissingSkinFolderShowsTheMessageStoresMainAndSetsNothing)
 {
     storeSkin(QStringLiteral("Zmiznuty"));
     window();
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Chyba skinu!"));
-    EXPECT_EQ(boxes.calls[0].buttons, forms::vbExclamation);
-    EXPECT_EQ(boxes.calls[0].prompt,
-        QStringLiteral("Počas načítavania skinu nastala chyba! Skontrolujte, či je skin úplný a správne "
-                       "nakonfigurovaný a nastavte ho znovu. Teraz sa nastaví východzí skin."));
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Počas načítavania skinu nastala chyba! Skontrolujte, či je skin úplný a správne "
+                                   "nakonfigurovaný a nastavte ho znovu. Teraz sa nastaví východzí skin."))
+            .buttons(forms::vbExclamation)
+            .title(QStringLiteral("Chyba skinu!")));
     EXPECT_EQ(storedSkin(), QStringLiteral("Main"));
     for (const forms::Picture* picture : targets())
         EXPECT_TRUE(picture->isNull());
@@ -165,8 +162,7 @@ TEST_F(Skin, AMissingPicturesFolderAtStartIsReportedOnceAndTheSkinStillApplies)
 {
     QDir(program.path() + QStringLiteral("/Pictures")).removeRecursively();
     frmHlavne& w = window();
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().promptStart(QStringLiteral("Nenašla sa cesta")));
     EXPECT_NE(w.ZvukyFiles.Path(), program.path() + QStringLiteral("/Audio")); // not refreshed
     EXPECT_NE(w.VideoklipyFiles.Path(), program.path() + QStringLiteral("/Video"));
     for (const forms::Picture* picture : targets())

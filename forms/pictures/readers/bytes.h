@@ -57,8 +57,42 @@ public:
         m_at += qsizetype(bytes);
         return true;
     }
+    /**
+     * A section behind its big-endian length of lengthBytes (1, 2, 4 or 8):
+     * a view of its bytes, moving past it. `counted` says how many bytes of
+     * the length field the length itself counts (a region's size counts its
+     * own word). False when the section runs past the end or is shorter than that.
+     */
+    bool takeSection(int lengthBytes, QByteArrayView& view, qint64 counted = 0)
+    {
+        uint64_t length = 0;
+        if (!lengthOf(lengthBytes, length))
+            return false;
+        if (length < uint64_t(counted) || length - uint64_t(counted) > uint64_t(left()))
+            return false;
+        return take(qint64(length - uint64_t(counted)), view);
+    }
+    /** The same, only moving past the section. */
+    bool skipSection(int lengthBytes, qint64 counted = 0)
+    {
+        QByteArrayView ignored;
+        return takeSection(lengthBytes, ignored, counted);
+    }
 
 private:
+    bool lengthOf(int lengthBytes, uint64_t& length)
+    {
+        if (lengthBytes == 8)
+            return be64(length);
+        uint32_t value = 0;
+        if (lengthBytes != 1 && lengthBytes != 2 && lengthBytes != 4)
+            return false;
+        if (!number(value, lengthBytes, true))
+            return false;
+        length = value;
+        return true;
+    }
+
     bool number(uint32_t& value, int bytes, bool bigEndian)
     {
         if (!has(bytes))

@@ -195,12 +195,12 @@ bool convertRow(const Pixels& px, const uchar* row, QRgb* out, int width)
         return true;
     }
     if (bits == 24) {
-        for (int x = 0; x < width; ++x)
+        for (qsizetype x = 0; x < width; ++x)
             out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
         return true;
     }
     const Field* f = px.fields;
-    for (int x = 0; x < width; ++x) {
+    for (qsizetype x = 0; x < width; ++x) {
         const uint32_t pixel = bits == 16 ? le16At(row + 2 * x) : le32At(row + 4 * x);
         out[x] = qRgba(f[0].to8(pixel, 0), f[1].to8(pixel, 0), f[2].to8(pixel, 0), f[3].to8(pixel, 255));
     }

@@ -125,7 +125,7 @@ Result readIcl(QByteArrayView data, qint64 budget)
     qint64 chosenArea = -1;
     uint32_t chosenDepth = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uchar* entry = cursor.here() + i * 14;
+        const uchar* entry = cursor.here() + qsizetype(i) * 14;
         const qint64 area = qint64(entry[0] ? entry[0] : 256) * (entry[1] ? entry[1] : 256);
         const uint32_t depth = le16At(entry + 6);
         if (area > chosenArea || (area == chosenArea && depth > chosenDepth)) {

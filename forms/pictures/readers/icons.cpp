@@ -62,7 +62,7 @@ Result decodeLargestIconWithQt(QByteArrayView icon, qint64 budget)
     qint64 bestArea = -1;
     uint32_t bestDepth = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uchar* entry = cursor.here() + i * 16;
+        const uchar* entry = cursor.here() + qsizetype(i) * 16;
         const qint64 width = entry[0] ? entry[0] : 256;
         const qint64 height = entry[1] ? entry[1] : 256;
         const uint32_t depth = type == 1 ? le16At(entry + 6) : 0;

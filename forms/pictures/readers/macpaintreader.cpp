@@ -31,7 +31,7 @@ qsizetype paintStart(QByteArrayView head)
 
 bool versionFits(QByteArrayView data, qsizetype start)
 {
-    if (data.size() < start + kHeaderBytes + 2 * kHeight)
+    if (data.size() < start + kHeaderBytes + 2 * qsizetype(kHeight))
         return false;
     const auto* p = reinterpret_cast<const uchar*>(data.data()) + start;
     return p[0] == 0 && p[1] == 0 && p[2] == 0 && (p[3] == 0 || p[3] == 2 || p[3] == 3);
@@ -45,7 +45,7 @@ bool isMacPaint(QByteArrayView head, qint64 fileSize)
     if (head.size() < start + 4)
         return false;
     const auto* p = reinterpret_cast<const uchar*>(head.data()) + start;
-    return fileSize >= start + kHeaderBytes + 2 * kHeight && p[0] == 0 && p[1] == 0 && p[2] == 0
+    return fileSize >= start + kHeaderBytes + 2 * qsizetype(kHeight) && p[0] == 0 && p[1] == 0 && p[2] == 0
         && (p[3] == 0 || p[3] == 2 || p[3] == 3);
 }
 

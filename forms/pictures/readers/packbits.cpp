@@ -26,7 +26,8 @@ Unpacked unpack(const uchar* in, qint64 inBytes, uchar* out, qint64 capacity, qi
     while (toFill ? o < capacity : i < inBytes) {
         if (i >= inBytes)
             return {};
-        const int n = int(qint8(in[i++]));
+        const int stored = in[i++];
+        const int n = stored < 128 ? stored : stored - 256; // a signed count
         if (n >= 0) {
             const qint64 count = unit * (n + 1);
             if (i + count > inBytes || o + count > capacity)

@@ -17,7 +17,7 @@ namespace {
 
 constexpr qsizetype kSignatureAt = 0x800;
 constexpr qsizetype kOrientationAt = 0xe02;
-constexpr qsizetype kBaseAt = 96 * 2048;
+constexpr qsizetype kBaseAt = qsizetype(96) * 2048;
 constexpr int kWidth = 768;
 constexpr int kHeight = 512;
 constexpr qsizetype kPairBytes = kWidth * 2 + kWidth; // two luma rows, two chroma half rows
@@ -56,11 +56,11 @@ Result readPcd(QByteArrayView data, qint64 budget)
         return { Outcome::TooLarge, {} };
     const auto* base = reinterpret_cast<const uchar*>(data.data()) + kBaseAt;
     for (int pair = 0; pair < kHeight / 2; ++pair) {
-        const uchar* p = base + pair * kPairBytes;
-        const uchar* c1 = p + 2 * kWidth;
+        const uchar* p = base + qsizetype(pair) * kPairBytes;
+        const uchar* c1 = p + qsizetype(2) * kWidth;
         const uchar* c2 = c1 + kWidth / 2;
         for (int half = 0; half < 2; ++half) {
-            const uchar* luma = p + half * kWidth;
+            const uchar* luma = p + qsizetype(half) * kWidth;
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(2 * pair + half));
             for (int x = 0; x < kWidth; ++x)
                 out[x] = fromPhotoYcc(luma[x], c1[x / 2], c2[x / 2]);

@@ -90,6 +90,130 @@ bool unpack(Cursor& cursor, bool runLength, uchar* out, qint64 total)
     return true;
 }
 
+/** Malformed or TooLarge for a header this reader cannot take, else Decoded. */
+Outcome checkHeader(const Header& h, qint64 budget)
+{
+    if (h.width <= 0 || h.height <= 0 || !supportedLayout(h))
+        return Outcome::Malformed;
+    if ((qint64(h.bytesPerLine) * 8) < h.width * h.bitsPerPixel)
+        return Outcome::Malformed;
+    if (decodedBytes(h.width, h.height) > budget)
+        return Outcome::TooLarge;
+    // The unpacked scan lines take at most about as much as the picture
+    // (bytesPerLine is at most 65535, so a line of a narrow picture may exceed it).
+    if (qint64(h.bytesPerLine) * h.planes * h.height > budget)
+        return Outcome::TooLarge;
+    return Outcome::Decoded;
+}
+
+bool isRgb(const Header& h)
+{
+    return h.bitsPerPixel == 8 && h.planes >= 3;
+}
+
+QList<QRgb> greyLevels()
+{
+    QList<QRgb> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = qRgb(i, i, i);
+    return palette;
+}
+
+/** The colours of the picture's numbers; false when a version 5 file lacks the palette it promises. */
+bool readPalette(QByteArrayView data, const Header& h, QList<QRgb>& palette)
+{
+    if (h.bitsPerPixel == 8 && h.planes == 1) {
+        // The 256-colour palette: 0x0c and 768 bytes at the very end.
+        const auto* bytes = reinterpret_cast<const uchar*>(data.data());
+        if (data.size() >= kHeaderBytes + 769 && bytes[data.size() - 769] == 0x0c) {
+            const uchar* p = bytes + data.size() - 768;
+            palette.resize(256);
+            for (qsizetype i = 0; i < 256; ++i)
+                palette[i] = qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+            return true;
+        }
+        palette = greyLevels(); // older versions had no such palette
+        return h.version < 5; // version 5 promises it: the file is cut short
+    }
+    if (h.bitsPerPixel == 1 && h.planes == 1) {
+        palette = { qRgb(0, 0, 0), qRgb(255, 255, 255) };
+    } else if (!isRgb(h)) {
+        palette.resize(16);
+        for (qsizetype i = 0; i < 16; ++i)
+            palette[i] = qRgb(h.palette16[3 * i], h.palette16[3 * i + 1], h.palette16[3 * i + 2]);
+    }
+    return true;
+}
+
+/** One unpacked scan line to colours, by the picture's kind. */
+class RowConverter {
+public:
+    RowConverter(const Header& h, const QList<QRgb>& palette)
+        : m_h(h)
+        , m_palette(palette)
+        , m_width(int(h.width))
+        , m_bpl(h.bytesPerLine)
+    {
+    }
+
+    void convert(const uchar* line, QRgb* out) const
+    {
+        if (isRgb(m_h))
+            return rgb(line, out);
+        if (m_h.bitsPerPixel == 1)
+            return planes(line, out);
+        if (m_h.bitsPerPixel != 8)
+            return packed(line, out);
+        for (int x = 0; x < m_width; ++x)
+            out[x] = m_palette[line[x]];
+    }
+
+private:
+    /** Three or four planes of 8 bits: red, green, blue and alpha. */
+    void rgb(const uchar* line, QRgb* out) const
+    {
+        const uchar* r = line;
+        const uchar* g = line + m_bpl;
+        const uchar* b = line + 2 * m_bpl;
+        if (m_h.planes == 4) {
+            const uchar* a = line + 3 * m_bpl;
+            for (int x = 0; x < m_width; ++x)
+                out[x] = qRgba(r[x], g[x], b[x], a[x]);
+        } else {
+            for (int x = 0; x < m_width; ++x)
+                out[x] = qRgb(r[x], g[x], b[x]);
+        }
+    }
+
+    /** One bit from each plane makes the colour number, plane 0 the lowest bit. */
+    void planes(const uchar* line, QRgb* out) const
+    {
+        for (int x = 0; x < m_width; ++x) {
+            uint32_t index = 0;
+            for (uint32_t plane = 0; plane < m_h.planes; ++plane)
+                index |= uint32_t((line[plane * m_bpl + (x >> 3)] >> (7 - (x & 7))) & 1) << plane;
+            out[x] = m_palette[int(index)];
+        }
+    }
+
+    /** 2 or 4 bits a pixel on one plane, the leftmost in the high bits. */
+    void packed(const uchar* line, QRgb* out) const
+    {
+        const uint32_t bits = m_h.bitsPerPixel;
+        const uint32_t perByte = 8 / bits;
+        const uint32_t mask = (1u << bits) - 1;
+        for (int x = 0; x < m_width; ++x) {
+            const uint32_t shift = (perByte - 1 - uint32_t(x) % perByte) * bits;
+            out[x] = m_palette[int((line[uint32_t(x) / perByte] >> shift) & mask)];
+        }
+    }
+
+    const Header& m_h;
+    const QList<QRgb>& m_palette;
+    const int m_width;
+    const qsizetype m_bpl;
+};
+
 } // namespace
 
 bool isPcx(QByteArrayView head)
@@ -110,53 +234,21 @@ Result readPcx(QByteArrayView data, qint64 budget)
 {
     if (!isPcx(data))
         return {};
-    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
-    const Header h = parseHeader(bytes);
-    if (h.width <= 0 || h.height <= 0 || !supportedLayout(h))
-        return { Outcome::Malformed, {} };
-    if ((qint64(h.bytesPerLine) * 8) < h.width * h.bitsPerPixel)
-        return { Outcome::Malformed, {} };
-    if (decodedBytes(h.width, h.height) > budget)
-        return { Outcome::TooLarge, {} };
-    // The unpacked scan lines take at most about as much as the picture
-    // (bytesPerLine is at most 65535, so a line of a narrow picture may exceed it).
-    const qint64 lineBytes = qint64(h.bytesPerLine) * h.planes;
-    const qint64 total = lineBytes * h.height;
-    if (total > budget)
-        return { Outcome::TooLarge, {} };
-
-    const bool rgb = h.bitsPerPixel == 8 && h.planes >= 3;
-    const bool alpha = h.bitsPerPixel == 8 && h.planes == 4;
-
+    const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));
+    const Outcome checked = checkHeader(h, budget);
+    if (checked != Outcome::Decoded)
+        return { checked, {} };
     QList<QRgb> palette;
-    if (h.bitsPerPixel == 8 && h.planes == 1) {
-        // The 256-colour palette: 0x0c and 768 bytes at the very end.
-        if (data.size() >= kHeaderBytes + 769 && bytes[data.size() - 769] == 0x0c) {
-            const uchar* p = bytes + data.size() - 768;
-            palette.resize(256);
-            for (int i = 0; i < 256; ++i)
-                palette[i] = qRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
-        } else if (h.version >= 5) {
-            return { Outcome::Malformed, {} }; // version 5 promises the palette: the file is cut short
-        } else {
-            // Older versions had no such palette: grey levels.
-            palette.resize(256);
-            for (int i = 0; i < 256; ++i)
-                palette[i] = qRgb(i, i, i);
-        }
-    } else if (h.bitsPerPixel == 1 && h.planes == 1) {
-        palette = { qRgb(0, 0, 0), qRgb(255, 255, 255) };
-    } else if (!rgb) {
-        palette.resize(16);
-        for (int i = 0; i < 16; ++i)
-            palette[i] = qRgb(h.palette16[3 * i], h.palette16[3 * i + 1], h.palette16[3 * i + 2]);
-    }
+    if (!readPalette(data, h, palette))
+        return { Outcome::Malformed, {} };
 
     // The data cannot be fewer bytes than this (runs are at most 63 long): a short file fails before allocating.
+    const qint64 lineBytes = qint64(h.bytesPerLine) * h.planes;
+    const qint64 total = lineBytes * h.height;
     const qint64 leastBytes = h.encoding == 1 ? (total + 62) / 63 * 2 : total;
     if (data.size() - kHeaderBytes < leastBytes)
         return { Outcome::Malformed, {} };
-
+    const bool alpha = isRgb(h) && h.planes == 4;
     QImage image(int(h.width), int(h.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return { Outcome::TooLarge, {} };
@@ -166,44 +258,9 @@ Result readPcx(QByteArrayView data, qint64 budget)
     if (!unpack(cursor, h.encoding == 1, unpacked, total))
         return { Outcome::Malformed, {} };
 
-    const int width = int(h.width);
-    const uint32_t bpl = h.bytesPerLine;
-    for (int y = 0; y < int(h.height); ++y) {
-        const uchar* line = unpacked + qint64(y) * lineBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        if (rgb) {
-            const uchar* r = line;
-            const uchar* g = line + bpl;
-            const uchar* b = line + 2 * bpl;
-            if (alpha) {
-                const uchar* a = line + 3 * bpl;
-                for (int x = 0; x < width; ++x)
-                    out[x] = qRgba(r[x], g[x], b[x], a[x]);
-            } else {
-                for (int x = 0; x < width; ++x)
-                    out[x] = qRgb(r[x], g[x], b[x]);
-            }
-        } else if (h.bitsPerPixel == 8) {
-            for (int x = 0; x < width; ++x)
-                out[x] = palette[line[x]];
-        } else if (h.bitsPerPixel == 1) {
-            // One bit from each plane makes the colour number, plane 0 the lowest bit.
-            for (int x = 0; x < width; ++x) {
-                uint32_t index = 0;
-                for (uint32_t plane = 0; plane < h.planes; ++plane)
-                    index |= uint32_t((line[plane * bpl + (x >> 3)] >> (7 - (x & 7))) & 1) << plane;
-                out[x] = palette[int(index)];
-            }
-        } else {
-            const uint32_t bits = h.bitsPerPixel;
-            const uint32_t perByte = 8 / bits;
-            const uint32_t mask = (1u << bits) - 1;
-            for (int x = 0; x < width; ++x) {
-                const uint32_t shift = (perByte - 1 - uint32_t(x) % perByte) * bits;
-                out[x] = palette[int((line[uint32_t(x) / perByte] >> shift) & mask)];
-            }
-        }
-    }
+    const RowConverter converter(h, palette);
+    for (int y = 0; y < int(h.height); ++y)
+        converter.convert(unpacked + qint64(y) * lineBytes, reinterpret_cast<QRgb*>(image.scanLine(y)));
     return { Outcome::Decoded, std::move(image) };
 }
 

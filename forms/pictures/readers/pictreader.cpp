@@ -6,8 +6,10 @@
 // tables), DirectBitsRect and DirectBitsRgn (16 and 32 bits), and pictures
 // that QuickTime compressed (JPEG, PNG, raw). Lines, shapes and text are
 // skipped; a picture made of nothing else is refused.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include <QPainter>
 
@@ -146,107 +148,120 @@ Result Picture::read()
     return { Outcome::Decoded, std::move(m_canvas) };
 }
 
-/** Moves past an opcode that draws nothing we show, by the data lengths QuickDraw gives each. */
+/** How the data of an opcode that draws nothing we show is laid out, as QuickDraw gives it. */
+enum class Data : quint8 {
+    Fixed, ///< `bytes` bytes
+    Sized, ///< a word length, then the data; `bytes` of the length count the word itself
+    LongSized, ///< a long length, then the data
+    Text, ///< `bytes` bytes, a count byte, then that many characters
+    LongComment, ///< a kind word, then a word length and the data
+    Version, ///< 1 byte in version 1, 2 in version 2
+    Reserved, ///< two bytes for each of the opcode's high byte
+    Refused, ///< pixel patterns: not in the pictures this reader is for
+};
+
+struct Opcodes {
+    uint32_t first;
+    uint32_t last;
+    Data data;
+    int bytes = 0;
+};
+
+// Opcodes missing here (0x17 to 0x19) are refused; the bitmap, pixmap and
+// QuickTime opcodes and the end are handled before this table is asked.
+constexpr Opcodes kSkipped[] = {
+    { 0x00, 0x00, Data::Fixed }, // no operation
+    { 0x01, 0x01, Data::Sized, 2 }, // clip region
+    { 0x02, 0x02, Data::Fixed, 8 }, // background pattern
+    { 0x03, 0x03, Data::Fixed, 2 }, // text font
+    { 0x04, 0x04, Data::Fixed, 1 }, // text face
+    { 0x05, 0x05, Data::Fixed, 2 }, // text mode
+    { 0x06, 0x07, Data::Fixed, 4 }, // space extra, pen size
+    { 0x08, 0x08, Data::Fixed, 2 }, // pen mode
+    { 0x09, 0x0a, Data::Fixed, 8 }, // pen and fill patterns
+    { 0x0b, 0x0c, Data::Fixed, 4 }, // oval size, origin
+    { 0x0d, 0x0d, Data::Fixed, 2 }, // text size
+    { 0x0e, 0x0f, Data::Fixed, 4 }, // foreground and background colours
+    { 0x10, 0x10, Data::Fixed, 8 }, // text ratio
+    { 0x11, 0x11, Data::Version },
+    { 0x12, 0x14, Data::Refused },
+    { 0x15, 0x16, Data::Fixed, 2 }, // fractional pen position, character extra
+    { 0x1a, 0x1b, Data::Fixed, 6 }, // RGB foreground and background colours
+    { 0x1c, 0x1c, Data::Fixed }, // highlight mode
+    { 0x1d, 0x1d, Data::Fixed, 6 }, // highlight colour
+    { 0x1e, 0x1e, Data::Fixed }, // default highlight
+    { 0x1f, 0x1f, Data::Fixed, 6 }, // operation colour
+    { 0x20, 0x20, Data::Fixed, 8 }, // line
+    { 0x21, 0x21, Data::Fixed, 4 }, // line from
+    { 0x22, 0x22, Data::Fixed, 6 }, // short line
+    { 0x23, 0x23, Data::Fixed, 2 }, // short line from
+    { 0x24, 0x27, Data::Sized }, // reserved
+    { 0x28, 0x28, Data::Text, 4 }, // long text
+    { 0x29, 0x2a, Data::Text, 1 }, // horizontal and vertical text
+    { 0x2b, 0x2b, Data::Text, 2 }, // text at both offsets
+    { 0x2c, 0x2f, Data::Sized }, // font name and reserved
+    { 0x30, 0x37, Data::Fixed, 8 }, // rectangles
+    { 0x38, 0x3f, Data::Fixed }, // the same rectangle again
+    { 0x40, 0x47, Data::Fixed, 8 }, // rounded rectangles
+    { 0x48, 0x4f, Data::Fixed },
+    { 0x50, 0x57, Data::Fixed, 8 }, // ovals
+    { 0x58, 0x5f, Data::Fixed },
+    { 0x60, 0x67, Data::Fixed, 12 }, // arcs
+    { 0x68, 0x6f, Data::Fixed, 4 },
+    { 0x70, 0x77, Data::Sized, 2 }, // polygons carry their size first
+    { 0x78, 0x7f, Data::Fixed },
+    { 0x80, 0x87, Data::Sized, 2 }, // regions too
+    { 0x88, 0x8f, Data::Fixed },
+    { 0x92, 0x97, Data::Sized }, // reserved
+    { 0x9c, 0x9f, Data::Sized },
+    { 0xa0, 0xa0, Data::Fixed, 2 }, // short comment
+    { 0xa1, 0xa1, Data::LongComment },
+    { 0xa2, 0xaf, Data::Sized }, // reserved
+    { 0xb0, 0xcf, Data::Fixed },
+    { 0xd0, 0xfe, Data::LongSized },
+    { 0x0100, 0x7fff, Data::Reserved }, // the version 2 header 0x0c00 among them
+    { 0x8000, 0x80ff, Data::Fixed },
+    { 0x8100, 0xffff, Data::LongSized },
+};
+
+/** Moves past an opcode that draws nothing we show. */
 bool Picture::skip(uint32_t opcode, Cursor& cursor)
 {
-    auto skipWordLength = [&cursor](qint64 extra) {
-        uint32_t length = 0;
-        return cursor.be16(length) && cursor.skip(qint64(length) - extra);
-    };
-    auto skipLongLength = [&cursor] {
-        uint32_t length = 0;
-        return cursor.be32(length) && cursor.skip(length);
-    };
-    auto skipText = [&cursor](qint64 before) {
-        uint32_t count = 0;
-        return cursor.skip(before) && cursor.u8(count) && cursor.skip(count);
-    };
-    switch (opcode) {
-    case 0x00:
-    case 0x1c:
-    case 0x1e:
-        return true;
-    case 0x01: // clip region
-        return skipWordLength(2);
-    case 0x02:
-    case 0x09:
-    case 0x0a:
-    case 0x10:
-    case 0x20:
-        return cursor.skip(8);
-    case 0x03:
-    case 0x05:
-    case 0x08:
-    case 0x0d:
-    case 0x15:
-    case 0x16:
-    case 0x23:
-    case 0xa0:
-        return cursor.skip(2);
-    case 0x04:
-        return cursor.skip(1);
-    case 0x06:
-    case 0x07:
-    case 0x0b:
-    case 0x0c:
-    case 0x0e:
-    case 0x0f:
-    case 0x21:
-        return cursor.skip(4);
-    case 0x11:
+    const auto* found = std::find_if(std::begin(kSkipped), std::end(kSkipped),
+        [opcode](const Opcodes& range) { return opcode >= range.first && opcode <= range.last; });
+    if (found == std::end(kSkipped))
+        return false;
+    uint32_t count = 0;
+    switch (found->data) {
+    case Data::Fixed:
+        return cursor.skip(found->bytes);
+    case Data::Sized:
+        return cursor.skipSection(2, found->bytes);
+    case Data::LongSized:
+        return cursor.skipSection(4);
+    case Data::Text:
+        return cursor.skip(found->bytes) && cursor.u8(count) && cursor.skip(count);
+    case Data::LongComment:
+        return cursor.skip(2) && cursor.skipSection(2);
+    case Data::Version:
         return cursor.skip(m_version == 1 ? 1 : 2);
-    case 0x12:
-    case 0x13:
-    case 0x14:
-        return false; // pixel patterns: not in the pictures this reader is for
-    case 0x1a:
-    case 0x1b:
-    case 0x1d:
-    case 0x1f:
-    case 0x22:
-        return cursor.skip(6);
-    case 0x28:
-        return skipText(4);
-    case 0x29:
-    case 0x2a:
-        return skipText(1);
-    case 0x2b:
-        return skipText(2);
-    case 0x2c:
-    case 0x2d:
-    case 0x2e:
-    case 0x2f:
-        return skipWordLength(0);
-    case 0xa1: { // long comment: kind, then a word length
-        return cursor.skip(2) && skipWordLength(0);
-    }
-    case 0x0c00: // version 2 header
-        return cursor.skip(24);
-    default:
+    case Data::Reserved:
+        return cursor.skip(qint64(opcode >> 8) * 2);
+    case Data::Refused:
         break;
     }
-    if ((opcode >= 0x30 && opcode <= 0x37) || (opcode >= 0x40 && opcode <= 0x47) || (opcode >= 0x50 && opcode <= 0x57))
-        return cursor.skip(8);
-    if ((opcode >= 0x38 && opcode <= 0x3f) || (opcode >= 0x48 && opcode <= 0x4f) || (opcode >= 0x58 && opcode <= 0x5f)
-        || (opcode >= 0x78 && opcode <= 0x7f) || (opcode >= 0x88 && opcode <= 0x8f)
-        || (opcode >= 0xb0 && opcode <= 0xcf))
-        return true;
-    if (opcode >= 0x60 && opcode <= 0x67)
-        return cursor.skip(12);
-    if (opcode >= 0x68 && opcode <= 0x6f)
-        return cursor.skip(4);
-    if ((opcode >= 0x70 && opcode <= 0x77) || (opcode >= 0x80 && opcode <= 0x87))
-        return skipWordLength(2); // polygons and regions carry their size first
-    if ((opcode >= 0x24 && opcode <= 0x27) || (opcode >= 0x92 && opcode <= 0x97) || (opcode >= 0x9c && opcode <= 0x9f)
-        || (opcode >= 0xa2 && opcode <= 0xaf))
-        return skipWordLength(0);
-    if ((opcode >= 0xd0 && opcode <= 0xfe) || (opcode >= 0x8100 && opcode <= 0xffff))
-        return skipLongLength();
-    if (opcode >= 0x100 && opcode <= 0x7fff)
-        return cursor.skip((opcode >> 8) * 2);
-    if (opcode >= 0x8000 && opcode <= 0x80ff)
-        return true;
     return false;
+}
+
+/** A packed row's bytes behind their count: a word for rows over 250 bytes, else a byte. */
+bool takePackedRow(Cursor& cursor, qint64 rowBytes, QByteArrayView& packed)
+{
+    return cursor.takeSection(rowBytes > 250 ? 2 : 1, packed);
+}
+
+const uchar* bytesOf(QByteArrayView view)
+{
+    return reinterpret_cast<const uchar*>(view.data());
 }
 
 /** One row of pixel data: stored as is below 8 bytes, else PackBits after a byte or word count. */
@@ -260,12 +275,8 @@ bool Picture::rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray& ro
         std::memcpy(out, cursor.here(), size_t(rowBytes));
         return cursor.skip(rowBytes);
     }
-    uint32_t count = 0;
-    if (!(rowBytes > 250 ? cursor.be16(count) : cursor.u8(count)) || !cursor.has(count))
-        return false;
-    const bool ok = unpackBits(cursor.here(), count, out, rowBytes);
-    cursor.skip(count);
-    return ok;
+    QByteArrayView stored;
+    return takePackedRow(cursor, rowBytes, stored) && unpackBits(bytesOf(stored), stored.size(), out, rowBytes);
 }
 
 void Picture::draw(const QImage& image, const Rect& bounds, const Rect& source, const Rect& destination)
@@ -283,44 +294,65 @@ void Picture::draw(const QImage& image, const Rect& bounds, const Rect& source, 
     m_drawn = true;
 }
 
+/** Where a bitmap goes: source and destination rectangles, the transfer mode, and the mask region of a Rgn opcode. */
+bool readPlacement(Cursor& cursor, bool withRegion, Rect& source, Rect& destination)
+{
+    if (!readRect(cursor, source) || !readRect(cursor, destination) || !cursor.skip(2))
+        return false;
+    return !withRegion || cursor.skipSection(2, 2);
+}
+
+/** A pixmap's colour table: each entry's index, or the entries in order where the flags say so. */
+bool readColourTable(Cursor& cursor, uint32_t pixelSize, QList<QRgb>& colours)
+{
+    uint32_t flags = 0;
+    uint32_t last = 0;
+    QByteArrayView entries;
+    if (!cursor.skip(4) || !cursor.be16(flags) || !cursor.be16(last) || last > 255
+        || !cursor.take(qint64(last + 1) * 8, entries))
+        return false;
+    colours = QList<QRgb>(1 << pixelSize, qRgb(0, 0, 0));
+    for (uint32_t i = 0; i <= last; ++i) {
+        const uchar* e = bytesOf(entries) + qsizetype(i) * 8;
+        const uint32_t index = (flags & 0x8000) ? i : be16At(e);
+        if (index < uint32_t(colours.size()))
+            colours[int(index)] = qRgb(e[2], e[4], e[6]);
+    }
+    return true;
+}
+
+/** A row of 1, 2, 4 or 8-bit colour numbers, the leftmost pixel in the high bits. */
+void indexedRow(const uchar* in, uint32_t pixelSize, const QList<QRgb>& colours, QRgb* out, int width)
+{
+    const uint32_t perByte = 8 / pixelSize;
+    const uint32_t mask = (1u << pixelSize) - 1;
+    for (int x = 0; x < width; ++x) {
+        const uint32_t shift = (perByte - 1 - uint32_t(x) % perByte) * pixelSize;
+        out[x] = colours[int((in[uint32_t(x) / perByte] >> shift) & mask)];
+    }
+}
+
 Outcome Picture::bits(uint32_t opcode, Cursor& cursor)
 {
     uint32_t rowWord = 0;
     Rect bounds;
     if (!cursor.be16(rowWord) || !readRect(cursor, bounds) || !bounds.valid())
         return Outcome::Malformed;
-    const bool pixMap = rowWord & 0x8000;
     const qint64 rowBytes = rowWord & 0x3fff;
     uint32_t pixelSize = 1;
     QList<QRgb> colours { qRgb(255, 255, 255), qRgb(0, 0, 0) };
-    if (pixMap) {
-        uint32_t value = 0;
-        if (!cursor.skip(16) || !cursor.be16(value) || !cursor.be16(pixelSize) || !cursor.skip(16))
+    if (rowWord & 0x8000) { // a pixmap, with its depth and colour table
+        if (!cursor.skip(18) || !cursor.be16(pixelSize) || !cursor.skip(16))
             return Outcome::Malformed;
         if (pixelSize != 1 && pixelSize != 2 && pixelSize != 4 && pixelSize != 8)
             return Outcome::Malformed;
-        uint32_t flags = 0;
-        uint32_t last = 0;
-        if (!cursor.skip(4) || !cursor.be16(flags) || !cursor.be16(last) || last > 255 || !cursor.has((last + 1) * 8))
+        if (!readColourTable(cursor, pixelSize, colours))
             return Outcome::Malformed;
-        colours = QList<QRgb>(1 << pixelSize, qRgb(0, 0, 0));
-        for (uint32_t i = 0; i <= last; ++i) {
-            const uchar* e = cursor.here() + i * 8;
-            const uint32_t index = (flags & 0x8000) ? i : be16At(e);
-            if (index < uint32_t(colours.size()))
-                colours[int(index)] = qRgb(e[2], e[4], e[6]);
-        }
-        cursor.skip((last + 1) * 8);
     }
     Rect source;
     Rect destination;
-    if (!readRect(cursor, source) || !readRect(cursor, destination) || !cursor.skip(2))
+    if (!readPlacement(cursor, opcode == 0x91 || opcode == 0x99, source, destination))
         return Outcome::Malformed;
-    if ((opcode == 0x91 || opcode == 0x99)) {
-        uint32_t regionSize = 0;
-        if (!cursor.be16(regionSize) || !cursor.skip(qint64(regionSize) - 2))
-            return Outcome::Malformed;
-    }
     if (decodedBytes(bounds.width(), bounds.height()) > m_budget)
         return Outcome::TooLarge;
     if (rowBytes * 8 < qint64(bounds.width()) * pixelSize || !cursor.has(bounds.height()))
@@ -330,121 +362,136 @@ Outcome Picture::bits(uint32_t opcode, Cursor& cursor)
         return Outcome::TooLarge;
     QByteArray row;
     const bool packed = opcode == 0x98 || opcode == 0x99;
-    const uint32_t perByte = 8 / pixelSize;
-    const uint32_t mask = (1u << pixelSize) - 1;
     for (int y = 0; y < bounds.height(); ++y) {
         if (!rowOf(cursor, rowBytes, packed, row))
             return Outcome::Malformed;
-        const auto* in = reinterpret_cast<const uchar*>(row.constData());
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bounds.width(); ++x) {
-            const uint32_t shift = (perByte - 1 - uint32_t(x) % perByte) * pixelSize;
-            out[x] = colours[int((in[uint32_t(x) / perByte] >> shift) & mask)];
-        }
+        indexedRow(bytesOf(row), pixelSize, colours, reinterpret_cast<QRgb*>(image.scanLine(y)), bounds.width());
     }
     draw(image, bounds, source, destination);
     return Outcome::Decoded;
 }
 
-Outcome Picture::directBits(uint32_t opcode, Cursor& cursor)
-{
-    uint32_t rowWord = 0;
+/** The pixmap of a DirectBitsRect or DirectBitsRgn: its rows, bounds and how they are stored. */
+struct DirectPixMap {
+    qint64 rowBytes = 0;
     Rect bounds;
     uint32_t packType = 0;
     uint32_t pixelSize = 0;
     uint32_t components = 0;
-    if (!cursor.skip(4) || !cursor.be16(rowWord) || !readRect(cursor, bounds) || !bounds.valid() || !cursor.skip(2)
-        || !cursor.be16(packType) || !cursor.skip(14) || !cursor.be16(pixelSize) || !cursor.be16(components)
-        || !cursor.skip(14))
-        return Outcome::Malformed;
+
+    qint64 width() const { return bounds.width(); }
+};
+
+/** Reads the pixmap, settling its pack type: false for one that this reader cannot take. */
+bool readDirectPixMap(Cursor& cursor, DirectPixMap& map)
+{
+    uint32_t rowWord = 0;
+    if (!cursor.skip(4) || !cursor.be16(rowWord) || !readRect(cursor, map.bounds) || !map.bounds.valid()
+        || !cursor.skip(2) || !cursor.be16(map.packType) || !cursor.skip(14) || !cursor.be16(map.pixelSize)
+        || !cursor.be16(map.components) || !cursor.skip(14))
+        return false;
+    map.rowBytes = rowWord & 0x3fff;
+    if ((map.pixelSize != 16 && map.pixelSize != 32)
+        || (map.pixelSize == 32 && map.components != 3 && map.components != 4))
+        return false;
+    if (map.packType == 0)
+        map.packType = map.pixelSize == 16 ? 3 : 4;
+    if (map.rowBytes < 8)
+        map.packType = 1;
+    return map.rowBytes >= map.width() * (map.pixelSize / 8) && (map.packType != 3 || map.pixelSize == 16)
+        && (map.packType != 4 || map.pixelSize == 32) && map.packType <= 4;
+}
+
+QRgb fromFifteen(uint32_t v)
+{
+    const uint32_t r = (v >> 10) & 31;
+    const uint32_t g = (v >> 5) & 31;
+    const uint32_t b = v & 31;
+    return qRgb(int((r << 3) | (r >> 2)), int((g << 3) | (g >> 2)), int((b << 3) | (b >> 2)));
+}
+
+/** A row stored as is: 16-bit pixels, 24-bit ones (pack type 2) or 32-bit ones with a pad byte first. */
+void storedDirectRow(const uchar* in, const DirectPixMap& map, QRgb* out)
+{
+    for (qint64 x = 0; x < map.width(); ++x) {
+        if (map.pixelSize == 16)
+            out[x] = fromFifteen(be16At(in + 2 * x));
+        else if (map.packType == 2)
+            out[x] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+        else
+            out[x] = qRgb(in[4 * x + 1], in[4 * x + 2], in[4 * x + 3]);
+    }
+}
+
+/** A packed row: 16-bit words (pack type 3), or one plane per component (4). */
+bool packedDirectRow(QByteArrayView packed, const DirectPixMap& map, QByteArray& buffer, QRgb* out)
+{
+    const qint64 width = map.width();
+    auto* unpacked = reinterpret_cast<uchar*>(buffer.data());
+    if (map.packType == 3) {
+        if (!unpackBitsWords(bytesOf(packed), packed.size(), unpacked, width * 2))
+            return false;
+        for (qint64 x = 0; x < width; ++x)
+            out[x] = fromFifteen(be16At(unpacked + 2 * x));
+        return true;
+    }
+    // Alpha (when four planes), red, green, blue. Some writers store four
+    // planes while declaring three: the planes that came decide.
+    qint64 produced = 0;
+    if (!unpackAllBits(bytesOf(packed), packed.size(), unpacked, buffer.size(), produced)
+        || (produced != width * 3 && produced != width * 4))
+        return false;
+    const uchar* red = unpacked + (produced == width * 4 ? width : 0);
+    const uchar* green = red + width;
+    const uchar* blue = green + width;
+    for (qint64 x = 0; x < width; ++x)
+        out[x] = qRgb(red[x], green[x], blue[x]);
+    return true;
+}
+
+bool directRow(Cursor& cursor, const DirectPixMap& map, QByteArray& buffer, QRgb* out)
+{
+    if (map.packType == 1 || map.packType == 2) {
+        const qint64 bytes = map.packType == 2 ? map.width() * 3 : map.rowBytes;
+        if (!cursor.has(bytes))
+            return false;
+        storedDirectRow(cursor.here(), map, out);
+        return cursor.skip(bytes);
+    }
+    QByteArrayView packed;
+    return takePackedRow(cursor, map.rowBytes, packed) && packedDirectRow(packed, map, buffer, out);
+}
+
+Outcome Picture::directBits(uint32_t opcode, Cursor& cursor)
+{
+    DirectPixMap map;
     Rect source;
     Rect destination;
-    if (!readRect(cursor, source) || !readRect(cursor, destination) || !cursor.skip(2))
+    if (!readDirectPixMap(cursor, map) || !readPlacement(cursor, opcode == 0x9b, source, destination))
         return Outcome::Malformed;
-    if (opcode == 0x9b) {
-        uint32_t regionSize = 0;
-        if (!cursor.be16(regionSize) || !cursor.skip(qint64(regionSize) - 2))
-            return Outcome::Malformed;
-    }
-    const qint64 rowBytes = rowWord & 0x3fff;
-    const qint64 width = bounds.width();
-    if ((pixelSize != 16 && pixelSize != 32) || (pixelSize == 32 && components != 3 && components != 4))
-        return Outcome::Malformed;
-    if (packType == 0)
-        packType = pixelSize == 16 ? 3 : 4;
-    if (rowBytes < 8)
-        packType = 1;
-    if (rowBytes < width * (pixelSize / 8) || (packType == 3 && pixelSize != 16) || (packType == 4 && pixelSize != 32)
-        || packType > 4)
-        return Outcome::Malformed;
-    if (decodedBytes(bounds.width(), bounds.height()) > m_budget)
+    if (decodedBytes(map.bounds.width(), map.bounds.height()) > m_budget)
         return Outcome::TooLarge;
-    if (!cursor.has(bounds.height()))
+    if (!cursor.has(map.bounds.height()))
         return Outcome::Malformed;
-    QImage image(bounds.width(), bounds.height(), QImage::Format_RGB32);
+    QImage image(map.bounds.width(), map.bounds.height(), QImage::Format_RGB32);
     if (image.isNull())
         return Outcome::TooLarge;
-    QByteArray row(qsizetype(std::max(rowBytes, width * 4)), Qt::Uninitialized);
-    auto* buffer = reinterpret_cast<uchar*>(row.data());
-    for (int y = 0; y < bounds.height(); ++y) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        if (packType == 1 || packType == 2) {
-            const qint64 bytes = packType == 2 ? width * 3 : rowBytes;
-            if (!cursor.has(bytes))
-                return Outcome::Malformed;
-            const uchar* in = cursor.here();
-            for (qint64 x = 0; x < width; ++x) {
-                if (pixelSize == 16) {
-                    const uint32_t v = be16At(in + 2 * x);
-                    const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                    out[x] = qRgb(int((r << 3) | (r >> 2)), int((g << 3) | (g >> 2)), int((b << 3) | (b >> 2)));
-                } else if (packType == 2) {
-                    out[x] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
-                } else {
-                    out[x] = qRgb(in[4 * x + 1], in[4 * x + 2], in[4 * x + 3]);
-                }
-            }
-            cursor.skip(bytes);
-            continue;
-        }
-        uint32_t count = 0;
-        if (!(rowBytes > 250 ? cursor.be16(count) : cursor.u8(count)) || !cursor.has(count))
+    QByteArray buffer(qsizetype(std::max(map.rowBytes, map.width() * 4)), Qt::Uninitialized);
+    for (int y = 0; y < map.bounds.height(); ++y) {
+        if (!directRow(cursor, map, buffer, reinterpret_cast<QRgb*>(image.scanLine(y))))
             return Outcome::Malformed;
-        if (packType == 3) {
-            if (!unpackBitsWords(cursor.here(), count, buffer, width * 2))
-                return Outcome::Malformed;
-            for (qint64 x = 0; x < width; ++x) {
-                const uint32_t v = be16At(buffer + 2 * x);
-                const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                out[x] = qRgb(int((r << 3) | (r >> 2)), int((g << 3) | (g >> 2)), int((b << 3) | (b >> 2)));
-            }
-        } else {
-            // One plane per component in the row: alpha (when four), red, green, blue. Some writers
-            // store four planes while declaring three: the planes that came decide.
-            qint64 produced = 0;
-            if (!unpackAllBits(cursor.here(), count, buffer, row.size(), produced)
-                || (produced != width * 3 && produced != width * 4))
-                return Outcome::Malformed;
-            const uchar* red = buffer + (produced == width * 4 ? width : 0);
-            const uchar* green = red + width;
-            const uchar* blue = green + width;
-            for (qint64 x = 0; x < width; ++x)
-                out[x] = qRgb(red[x], green[x], blue[x]);
-        }
-        cursor.skip(count);
     }
-    draw(image, bounds, source, destination);
+    draw(image, map.bounds, source, destination);
     return Outcome::Decoded;
 }
 
 /** A picture QuickTime compressed: its placement, then an image description and the data. */
 Outcome Picture::quickTime(Cursor& cursor)
 {
-    uint32_t length = 0;
-    if (!cursor.be32(length) || !cursor.has(length))
+    QByteArrayView section;
+    if (!cursor.takeSection(4, section))
         return Outcome::Malformed;
-    Cursor body(m_data.sliced(cursor.position(), length));
-    cursor.skip(length);
+    Cursor body(section);
     uint32_t matrix[9] = {};
     uint32_t matteSize = 0;
     uint32_t maskSize = 0;

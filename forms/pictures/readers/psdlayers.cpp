@@ -8,6 +8,9 @@
 // objects' own data are not applied.
 #include "pictures/readers/psdlayers.h"
 
+#include <cmath>
+#include <cstring>
+
 #include <QPainter>
 
 #include "pictures/readers/bytes.h"
@@ -69,7 +72,7 @@ std::optional<QRgb> fillColour(QByteArrayView block)
         const uint64_t bits = (uint64_t(be32At(p)) << 32) | be32At(p + 4);
         double value = 0;
         std::memcpy(&value, &bits, 8);
-        rgb[i] = value > 0.0 ? (value < 255.0 ? int(value + 0.5) : 255) : 0;
+        rgb[i] = value > 0.0 ? (value < 255.0 ? int(std::lround(value)) : 255) : 0;
     }
     return qRgb(rgb[0], rgb[1], rgb[2]);
 }

@@ -13,7 +13,7 @@ namespace forms::readers::psd {
 
 namespace {
 
-inline uint32_t to8(const uchar* row, uint32_t depth, int x)
+inline uint32_t to8(const uchar* row, uint32_t depth, qsizetype x)
 {
     switch (depth) {
     case 8:
@@ -234,7 +234,7 @@ bool isWideKey(uint32_t key)
     return false;
 }
 
-double unit(const uchar* row, uint32_t depth, int x)
+double unit(const uchar* row, uint32_t depth, qsizetype x)
 {
     switch (depth) {
     case 8:

@@ -45,7 +45,7 @@ bool sectionLength(Cursor& cursor, bool wide, uint64_t& length);
 bool isWideKey(uint32_t key);
 
 /** A sample as a fraction of its depth's full scale; 32-bit floats clipped to 0–1. */
-double unit(const uchar* row, uint32_t depth, int x);
+double unit(const uchar* row, uint32_t depth, qsizetype x);
 
 enum Compression : uint32_t {
     Raw = 0,

@@ -111,6 +111,206 @@ inline QRgb colourOf(const uchar* p, uint32_t bytes, bool useAlpha, uint32_t alp
     }
 }
 
+/** How the alpha bits of the stored pixels are read. */
+struct Alpha {
+    bool used = false;
+    bool premultiplied = false;
+    uint32_t mask = 0xff; ///< of a 32-bit pixel's fourth byte
+    uint32_t shift = 0; ///< scaling fewer than 8 attribute bits up
+
+    QImage::Format format() const
+    {
+        if (!used)
+            return QImage::Format_RGB32;
+        return premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+    }
+};
+
+/** The 2.0 extension area's attributes type, which says what the alpha bits mean; -1 without one. */
+int extensionAttributes(QByteArrayView data)
+{
+    if (!hasFooter(data))
+        return -1;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
+    const uint32_t extension = le32At(bytes + data.size() - kFooterBytes);
+    if (extension != 0 && qint64(extension) + 495 <= data.size() - kFooterBytes && le16At(bytes + extension) >= 495)
+        return bytes[extension + 494];
+    return -1;
+}
+
+// A 32-bit pixel's alpha comes from the attribute bits the descriptor
+// declares, and always from 32-bit colour-map entries. The extension
+// area's attributes type is not trusted to switch that alpha off (writers
+// leave it 0 with real alpha in the file), only to mark it premultiplied.
+// The attribute bit of a 16-bit pixel is transparency only where the
+// extension area says the file has alpha: writers use it for other things.
+Alpha alphaOf(const Header& h, int attributes)
+{
+    const bool sixteenBitAlpha = h.alphaBits() == 1 && (attributes == 3 || attributes == 4);
+    Alpha alpha;
+    if (h.kind() == 3)
+        alpha.used = h.pixelBits == 16;
+    else if (h.kind() == 2)
+        alpha.used = (h.pixelBits == 32 && h.alphaBits() > 0) || (h.pixelBits == 16 && sixteenBitAlpha);
+    else
+        alpha.used = h.mapEntryBits == 32 || (h.mapEntryBits == 16 && sixteenBitAlpha);
+    alpha.premultiplied = alpha.used && attributes == 4;
+    // Fewer than 8 attribute bits in a 32-bit pixel: the low bits, scaled up by shifting.
+    const uint32_t bits = h.alphaBits();
+    if (h.kind() == 2 && bits > 0 && bits < 8) {
+        alpha.mask = (1u << bits) - 1;
+        alpha.shift = 8 - bits;
+    }
+    return alpha;
+}
+
+/** The colour map, read past in any case and kept for colour-mapped pictures. */
+bool readColourMap(Cursor& cursor, const Header& h, bool useAlpha, QList<QRgb>& map)
+{
+    if (h.colourMapType != 1)
+        return true;
+    const uint32_t entryBytes = h.mapEntryBytes();
+    QByteArrayView entries;
+    if (!cursor.take(qint64(h.mapLength) * entryBytes, entries))
+        return false;
+    if (h.kind() == 1) {
+        map.resize(h.mapLength);
+        const auto* p = reinterpret_cast<const uchar*>(entries.data());
+        for (uint32_t i = 0; i < h.mapLength; ++i)
+            map[i] = colourOf(p + qsizetype(i) * entryBytes, entryBytes, useAlpha);
+    }
+    return true;
+}
+
+/** The fewest bytes the pixels can take (runs hold at most 128): a short file fails before allocating. */
+qint64 leastPixelBytes(const Header& h)
+{
+    const qint64 pixelCount = qint64(h.width) * h.height;
+    return h.runLength() ? (pixelCount + 127) / 128 * (1 + h.pixelBytes()) : pixelCount * h.pixelBytes();
+}
+
+/** Turns stored pixels into colours and writes them in the file's order, wherever its origin lies. */
+class PixelWriter {
+public:
+    PixelWriter(const Header& h, const Alpha& alpha, const QList<QRgb>& map, QImage& image)
+        : m_h(h)
+        , m_alpha(alpha)
+        , m_map(map)
+        , m_image(image)
+        , m_width(int(h.width))
+        , m_height(int(h.height))
+        , m_pixelBytes(h.pixelBytes())
+    {
+        startRow();
+    }
+
+    uint32_t pixelBytes() const { return m_pixelBytes; }
+    bool badIndex() const { return m_badIndex; }
+
+    QRgb convert(const uchar* p)
+    {
+        switch (m_h.kind()) {
+        case 1: {
+            const uint32_t index = m_pixelBytes == 1 ? p[0] : le16At(p);
+            if (index < m_h.mapFirst || index - m_h.mapFirst >= uint32_t(m_map.size())) {
+                m_badIndex = true;
+                return 0;
+            }
+            return m_map[index - m_h.mapFirst];
+        }
+        case 2:
+            return colourOf(p, m_pixelBytes, m_alpha.used, m_alpha.mask, m_alpha.shift);
+        default:
+            return qRgba(p[0], p[0], p[0], m_pixelBytes == 2 ? p[1] : 255);
+        }
+    }
+
+    /** The next pixel; a run may go on into the next row. */
+    void put(QRgb colour)
+    {
+        m_line[m_h.rightToLeft() ? m_width - 1 - m_column : m_column] = colour;
+        if (++m_column == m_width) {
+            m_column = 0;
+            if (++m_row < m_height)
+                startRow();
+        }
+    }
+
+private:
+    void startRow()
+    {
+        const int y = m_h.topToBottom() ? m_row : m_height - 1 - m_row;
+        m_line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+    }
+
+    const Header& m_h;
+    const Alpha& m_alpha;
+    const QList<QRgb>& m_map;
+    QImage& m_image;
+    const int m_width;
+    const int m_height;
+    const uint32_t m_pixelBytes;
+    int m_row = 0;
+    int m_column = 0;
+    QRgb* m_line = nullptr;
+    bool m_badIndex = false;
+};
+
+bool readRawPixels(Cursor& cursor, PixelWriter& writer, qint64 total)
+{
+    QByteArrayView pixels;
+    if (!cursor.take(total * writer.pixelBytes(), pixels))
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(pixels.data());
+    for (qint64 i = 0; i < total; ++i, p += writer.pixelBytes())
+        writer.put(writer.convert(p));
+    return true;
+}
+
+/** Run-length packets: a repeated pixel or a stretch of raw ones, up to 128 each. */
+bool readRunLengthPixels(Cursor& cursor, PixelWriter& writer, qint64 total)
+{
+    const uint32_t pixelBytes = writer.pixelBytes();
+    for (qint64 done = 0; done < total;) {
+        uint32_t packet = 0;
+        if (!cursor.u8(packet))
+            return false;
+        const qint64 stored = (packet & 0x7f) + 1;
+        const qint64 count = std::min<qint64>(stored, total - done);
+        if (packet & 0x80) {
+            if (!cursor.has(pixelBytes))
+                return false;
+            const QRgb colour = writer.convert(cursor.here());
+            cursor.skip(pixelBytes);
+            for (qint64 i = 0; i < count; ++i)
+                writer.put(colour);
+        } else {
+            if (!cursor.has(stored * pixelBytes))
+                return false;
+            for (qint64 i = 0; i < count; ++i) {
+                writer.put(writer.convert(cursor.here()));
+                cursor.skip(pixelBytes);
+            }
+            cursor.skip((stored - count) * pixelBytes);
+        }
+        done += count;
+    }
+    return true;
+}
+
+/** Alpha declared but zero everywhere: a writer that filled the byte with nothing. Shown opaque. */
+void dropEmptyAlpha(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(p[x]) != 0)
+                return;
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 bool isTga(QByteArrayView head, qint64 fileSize)
@@ -131,156 +331,26 @@ Result readTga(QByteArrayView data, qint64 budget)
 {
     if (!isTga(data, data.size()))
         return {};
-    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
-    const Header h = parseHeader(bytes);
+    const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));
     if (decodedBytes(h.width, h.height) > budget)
         return { Outcome::TooLarge, {} };
-
-    // The 2.0 extension area's attributes type says what the alpha bits mean.
-    int attributes = -1;
-    if (hasFooter(data)) {
-        const uint32_t extension = le32At(bytes + data.size() - kFooterBytes);
-        if (extension != 0 && qint64(extension) + 495 <= data.size() - kFooterBytes && le16At(bytes + extension) >= 495)
-            attributes = bytes[extension + 494];
-    }
-    // A 32-bit pixel's alpha comes from the attribute bits the descriptor
-    // declares, and always from 32-bit colour-map entries. The extension
-    // area's attributes type is not trusted to switch that alpha off (writers
-    // leave it 0 with real alpha in the file), only to mark it premultiplied.
-    // The attribute bit of a 16-bit pixel is transparency only where the
-    // extension area says the file has alpha: writers use it for other things.
-    const bool sixteenBitAlpha = h.alphaBits() == 1 && (attributes == 3 || attributes == 4);
-    bool useAlpha = false;
-    if (h.kind() == 3)
-        useAlpha = h.pixelBits == 16;
-    else if (h.kind() == 2)
-        useAlpha = (h.pixelBits == 32 && h.alphaBits() > 0) || (h.pixelBits == 16 && sixteenBitAlpha);
-    else
-        useAlpha = h.mapEntryBits == 32 || (h.mapEntryBits == 16 && sixteenBitAlpha);
-    const bool premultiplied = useAlpha && attributes == 4;
-    // Fewer than 8 attribute bits in a 32-bit pixel: the low bits, scaled up by shifting.
-    const uint32_t alphaBits = h.alphaBits();
-    const uint32_t alphaMask = (h.kind() == 2 && alphaBits > 0 && alphaBits < 8) ? (1u << alphaBits) - 1 : 0xff;
-    const uint32_t alphaShift = alphaMask == 0xff ? 0 : 8 - alphaBits;
+    const Alpha alpha = alphaOf(h, extensionAttributes(data));
 
     Cursor cursor(data, kHeaderBytes);
-    if (!cursor.skip(h.idLength))
-        return { Outcome::Malformed, {} };
-
     QList<QRgb> map;
-    if (h.colourMapType == 1) {
-        const uint32_t entryBytes = h.mapEntryBytes();
-        QByteArrayView entries;
-        if (!cursor.take(qint64(h.mapLength) * entryBytes, entries))
-            return { Outcome::Malformed, {} };
-        if (h.kind() == 1) {
-            map.resize(h.mapLength);
-            const auto* p = reinterpret_cast<const uchar*>(entries.data());
-            for (uint32_t i = 0; i < h.mapLength; ++i)
-                map[i] = colourOf(p + i * entryBytes, entryBytes, useAlpha);
-        }
-    }
-
-    // The pixels cannot be fewer bytes than this: a short file fails before the picture is allocated.
-    const qint64 pixelCount = qint64(h.width) * h.height;
-    const qint64 leastPixelBytes
-        = h.runLength() ? (pixelCount + 127) / 128 * (1 + h.pixelBytes()) : pixelCount * h.pixelBytes();
-    if (!cursor.has(leastPixelBytes))
+    if (!cursor.skip(h.idLength) || !readColourMap(cursor, h, alpha.used, map) || !cursor.has(leastPixelBytes(h)))
         return { Outcome::Malformed, {} };
-
-    const QImage::Format format = !useAlpha ? QImage::Format_RGB32
-        : premultiplied                     ? QImage::Format_ARGB32_Premultiplied
-                                            : QImage::Format_ARGB32;
-    QImage image(int(h.width), int(h.height), format);
+    QImage image(int(h.width), int(h.height), alpha.format());
     if (image.isNull())
         return { Outcome::TooLarge, {} };
 
-    const uint32_t pixelBytes = h.pixelBytes();
-    const int width = int(h.width);
-    const int height = int(h.height);
-    bool badIndex = false;
-    auto convert = [&](const uchar* p) -> QRgb {
-        switch (h.kind()) {
-        case 1: {
-            const uint32_t index = pixelBytes == 1 ? p[0] : le16At(p);
-            if (index < h.mapFirst || index - h.mapFirst >= uint32_t(map.size())) {
-                badIndex = true;
-                return 0;
-            }
-            return map[index - h.mapFirst];
-        }
-        case 2:
-            return colourOf(p, pixelBytes, useAlpha, alphaMask, alphaShift);
-        default:
-            return qRgba(p[0], p[0], p[0], pixelBytes == 2 ? p[1] : 255);
-        }
-    };
-
-    // Pixels come row by row from the stored first row; a run may go on into the next row.
-    int row = 0;
-    int column = 0;
-    QRgb* line = nullptr;
-    auto startRow = [&] {
-        const int y = h.topToBottom() ? row : height - 1 - row;
-        line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    };
-    startRow();
-    auto put = [&](QRgb colour) {
-        line[h.rightToLeft() ? width - 1 - column : column] = colour;
-        if (++column == width) {
-            column = 0;
-            if (++row < height)
-                startRow();
-        }
-    };
-
-    const qint64 total = qint64(width) * height;
-    if (!h.runLength()) {
-        QByteArrayView pixels;
-        if (!cursor.take(total * pixelBytes, pixels))
-            return { Outcome::Malformed, {} };
-        const auto* p = reinterpret_cast<const uchar*>(pixels.data());
-        for (qint64 i = 0; i < total; ++i, p += pixelBytes)
-            put(convert(p));
-    } else {
-        qint64 done = 0;
-        while (done < total) {
-            uint32_t packet = 0;
-            if (!cursor.u8(packet))
-                return { Outcome::Malformed, {} };
-            const qint64 count = std::min<qint64>((packet & 0x7f) + 1, total - done);
-            if (packet & 0x80) {
-                if (!cursor.has(pixelBytes))
-                    return { Outcome::Malformed, {} };
-                const QRgb colour = convert(cursor.here());
-                cursor.skip(pixelBytes);
-                for (qint64 i = 0; i < count; ++i)
-                    put(colour);
-            } else {
-                if (!cursor.has(qint64((packet & 0x7f) + 1) * pixelBytes))
-                    return { Outcome::Malformed, {} };
-                for (qint64 i = 0; i < count; ++i) {
-                    put(convert(cursor.here()));
-                    cursor.skip(pixelBytes);
-                }
-                cursor.skip(qint64((packet & 0x7f) + 1 - count) * pixelBytes);
-            }
-            done += count;
-        }
-    }
-    if (badIndex)
+    PixelWriter writer(h, alpha, map, image);
+    const qint64 total = qint64(h.width) * h.height;
+    const bool read = h.runLength() ? readRunLengthPixels(cursor, writer, total) : readRawPixels(cursor, writer, total);
+    if (!read || writer.badIndex())
         return { Outcome::Malformed, {} };
-    // Alpha declared but zero everywhere: a writer that filled the byte with nothing. Shown opaque.
-    if (useAlpha && !premultiplied) {
-        bool anyAlpha = false;
-        for (int y = 0; y < height && !anyAlpha; ++y) {
-            const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                anyAlpha |= qAlpha(p[x]) != 0;
-        }
-        if (!anyAlpha)
-            image.reinterpretAsFormat(QImage::Format_RGB32);
-    }
+    if (alpha.used && !alpha.premultiplied)
+        dropEmptyAlpha(image);
     return { Outcome::Decoded, std::move(image) };
 }
 

@@ -4,6 +4,7 @@
 // samples (32 and 64 bits, grey or RGB, with or without alpha),
 // which that conversion leaves out, clipped to 0–1. Any error libtiff
 // reports refuses the file rather than showing what it read so far.
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -109,7 +110,7 @@ double floatSample(const uchar* p, uint16_t bits)
 
 int unitTo8(double value)
 {
-    return value > 0.0 ? (value >= 1.0 ? 255 : int(value * 255.0 + 0.5)) : 0;
+    return value > 0.0 ? (value >= 1.0 ? 255 : int(std::lround(value * 255.0))) : 0;
 }
 
 /** The layout of a floating-point picture: samples per pixel, the colour ones and the bytes of each. */
@@ -124,7 +125,7 @@ struct FloatLayout {
 bool readFloatRows(TIFF* tiff, const Source& source, const FloatLayout& f, QImage& image)
 {
     const tmsize_t lineBytes = TIFFScanlineSize(tiff);
-    const int stride = f.bits / 8;
+    const qsizetype stride = f.bits / 8;
     if (lineBytes < tmsize_t(image.width()) * f.samples * stride || TIFFIsTiled(tiff))
         return false;
     QByteArray line(qsizetype(lineBytes), Qt::Uninitialized);

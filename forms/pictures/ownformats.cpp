@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pictures/readers/ownformats.h"
+#include "pictures/ownformats.h"
 
 #include "errors/runtimeerror.h"
 #include "pictures/readers/readers.h"
