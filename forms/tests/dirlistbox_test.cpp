@@ -26,6 +26,7 @@ namespace {
 
 using fixtures::canonical;
 using fixtures::CurrentFolder;
+using fixtures::entries;
 using fixtures::errorNumberOf;
 using fixtures::makeSymlink;
 using fixtures::TempTree;

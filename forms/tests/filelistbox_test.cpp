@@ -32,6 +32,7 @@ namespace {
 
 using fixtures::canonical;
 using fixtures::CurrentFolder;
+using fixtures::entries;
 using fixtures::errorNumberOf;
 using fixtures::kCheapPieces;
 using fixtures::kMatchNothing;

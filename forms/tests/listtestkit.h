@@ -20,7 +20,6 @@
 #include <QStringList>
 
 #include "files/names.h"
-#include "lists/filelistbox.h"
 
 namespace forms::fixtures {
 
@@ -58,8 +57,8 @@ private:
     bool m_entered = false;
 };
 
-/** What a file list shows, top to bottom. */
-inline QStringList entries(const FileListBox& list)
+/** What a list shows, top to bottom. */
+template <class List> QStringList entries(const List& list)
 {
     QStringList names;
     for (int index = 0; index < list.ListCount(); ++index)
