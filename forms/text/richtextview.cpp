@@ -271,7 +271,7 @@ void RichTextView::relayout()
         if (b % groupBlocks == 0)
             m_groupTops[b / groupBlocks] = top;
         while (run < runs.size() && runs[run].start <= m_blocks[b])
-            metrics = &m_metrics[static_cast<size_t>(runs[run++].format + 1)];
+            metrics = &m_metrics[static_cast<size_t>(runs[run++].format) + 1];
         top += m_exact ? knownHeight(b) : estimatedHeight(b, *metrics);
     }
     m_total = top + kMargin;
