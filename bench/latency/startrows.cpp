@@ -122,7 +122,7 @@ StartFigures measureStart(const StartRowsSettings& settings, const fs::path& con
 /** A folder holding only the subfolder "big" of 100,000 empty pictures (and a marker file); made once. */
 fs::path largeFolderParent(const fs::path& samples)
 {
-    const fs::path parent = samples / "folders";
+    fs::path parent = samples / "folders";
     const fs::path big = parent / "big";
     if (fs::exists(big / "done"))
         return parent;

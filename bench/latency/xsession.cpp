@@ -285,7 +285,7 @@ bool XSession::hasInk(int x, int y, int width, int height)
     for (int row = 0; row < height && !ink; ++row) {
         for (int column = 0; column < width && !ink; ++column) {
             const unsigned long pixel = XGetPixel(image, column, row);
-            ink = ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff) < 3 * 96;
+            ink = ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff) < 3UL * 96;
         }
     }
     XDestroyImage(image);
