@@ -25,6 +25,7 @@
 
 #include "benchmain.h"
 #include "components/richtextbox.h"
+#include "paintwatch.h"
 #include "runtime/fonts.h"
 #include "text/pagedtext.h"
 #include "text/plaintextview.h"
@@ -109,19 +110,7 @@ double pssMegabytes()
     return 0;
 }
 
-/** Notes the paints of a widget. */
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
+using bench::PaintWatch;
 
 /** The control as the main window has it. */
 struct ShownBox {

@@ -19,6 +19,7 @@
 #include "benchmain.h"
 #include "components/richtextbox.h"
 #include "files/posixfiles.h"
+#include "paintwatch.h"
 #include "runtime/fonts.h"
 #include "text/plaintextview.h"
 #include "text/rtfreader.h"
@@ -113,19 +114,7 @@ void BM_ReadAndDecode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMegabyte);
 }
 
-/** Notes the paints of a widget. */
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
+using bench::PaintWatch;
 
 void BM_FirstScreen(benchmark::State& state)
 {
