@@ -337,8 +337,7 @@ TEST_F(DirListChangeTest, FolderThatWentAwayIsReportedByTheRuntime)
     const QString winter = tree.year() + QStringLiteral("/winter");
     ASSERT_EQ(::rmdir(encodeName(winter).constData()), 0);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centreOf(rowOf(winter)));
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls.front().prompt.contains(QStringLiteral("76")));
+    expectOneBox(boxes, fixtures::ExpectedBox().promptContains(QStringLiteral("76")));
     EXPECT_EQ(end.count, 1);
     EXPECT_EQ(list.Path(), tree.year());
     EXPECT_TRUE(changes.isEmpty());

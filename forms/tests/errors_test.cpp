@@ -59,11 +59,12 @@ TEST_F(Dispatcher, AnEscapedErrorIsReportedWithNumberAndDescriptionThenTheProgra
         throw RuntimeError(429);
         after = true; // never reached
     });
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls[0].prompt.contains(QStringLiteral("429")));
-    EXPECT_TRUE(boxes.calls[0].prompt.contains(QStringLiteral("Component can't create object")));
-    EXPECT_EQ(boxes.calls[0].buttons, vbCritical);
-    EXPECT_EQ(boxes.calls[0].title, QStringLiteral("Test title"));
+    expectOneBox(boxes,
+        fixtures::ExpectedBox()
+            .promptContains(QStringLiteral("429"))
+            .promptContains(QStringLiteral("Component can't create object"))
+            .buttons(vbCritical)
+            .title(QStringLiteral("Test title")));
     EXPECT_EQ(end.count, 1);
     EXPECT_FALSE(after);
 }
@@ -111,8 +112,7 @@ TEST_F(Dispatcher, StandardExceptionsAreReportedAsOutOfMemoryAndTheProgramGoesOn
 TEST_F(Dispatcher, WithoutAReporterOfItsOwnAStandardExceptionEndsTheProgramAsAnyError)
 {
     dispatch([] { throw std::bad_alloc(); });
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls[0].prompt.contains(QStringLiteral("Out of memory")));
+    expectOneBox(boxes, fixtures::ExpectedBox().promptContains(QStringLiteral("Out of memory")));
     EXPECT_EQ(end.count, 1);
 }
 

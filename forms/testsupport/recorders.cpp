@@ -31,6 +31,9 @@ void expectOneBox(const RecordingMsgBox& boxes, const ExpectedBox& box, const ch
     if (box.m_promptStart) {
         EXPECT_TRUE(shown.prompt.startsWith(*box.m_promptStart)) << shown.prompt.toStdString();
     }
+    for (const QString& part : box.m_promptParts) {
+        EXPECT_TRUE(shown.prompt.contains(part)) << part.toStdString() << " not in " << shown.prompt.toStdString();
+    }
     if (box.m_buttons) {
         EXPECT_EQ(shown.buttons, *box.m_buttons);
     }

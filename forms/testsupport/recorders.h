@@ -38,6 +38,12 @@ public:
     ExpectedBox& prompt(const QString& text) { return set(m_prompt, text); }
     /** How the prompt starts (a prompt that goes on with a path). */
     ExpectedBox& promptStart(const QString& text) { return set(m_promptStart, text); }
+    /** A part the prompt holds somewhere; each call adds one. */
+    ExpectedBox& promptContains(const QString& text)
+    {
+        m_promptParts.push_back(text);
+        return *this;
+    }
     ExpectedBox& buttons(int value) { return set(m_buttons, value); }
     ExpectedBox& title(const QString& text) { return set(m_title, text); }
 
@@ -51,6 +57,7 @@ private:
     friend void expectOneBox(const RecordingMsgBox&, const ExpectedBox&, const char*, int);
     std::optional<QString> m_prompt;
     std::optional<QString> m_promptStart;
+    std::vector<QString> m_promptParts;
     std::optional<int> m_buttons;
     std::optional<QString> m_title;
 };

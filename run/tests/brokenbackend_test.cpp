@@ -52,12 +52,11 @@ TEST(BrokenMediaBackend, TheComponentTestIsReportedNamingTheMediaPlayerAndNoSucc
     QTest::mouseClick(&app.form1->Command1, Qt::LeftButton);
     clock.advance(10000);
 
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    const QString prompt = boxes.calls[0].prompt;
-    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Run-time error '429':\n\nComponent can't create object\n")))
-        << prompt.toStdString();
-    EXPECT_TRUE(prompt.contains(QStringLiteral("media player"))) << prompt.toStdString();
-    EXPECT_EQ(boxes.calls[0].buttons, vbCritical);
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .promptStart(QStringLiteral("Run-time error '429':\n\nComponent can't create object\n"))
+            .promptContains(QStringLiteral("media player"))
+            .buttons(vbCritical));
     EXPECT_EQ(end.count, 1);
     EXPECT_FALSE(app.form2.isLoaded());
     // The failing statement came before the one that stops the timer.

@@ -91,8 +91,7 @@ TEST_F(Busy, AHandlerRunningOutOfMemoryIsReportedAndTheViewerGoesOn)
     forms::fixtures::RecordingEnd end;
     window->Praca();
     forms::dispatch([] { throw std::bad_alloc(); });
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Neznáma chyba!"));
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().prompt(QStringLiteral("Neznáma chyba!")));
     EXPECT_TRUE(window->Kontrolka.isEnabled());
     int ran = 0;
     forms::dispatch([&] { ++ran; });

@@ -217,8 +217,7 @@ TEST_F(Panels, AFolderThatWentAwayGives76AndKeepsTheOldFolder)
     window->Adresar.setCaption(kept);
     boxes.calls.clear();
     window->Dir1_Change();
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_TRUE(boxes.calls[0].prompt.startsWith(QStringLiteral("Nenašla sa cesta")));
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().promptStart(QStringLiteral("Nenašla sa cesta")));
     EXPECT_EQ(window->File1.Path(), kept);
     EXPECT_EQ(window->Adresar.Caption(), kept);
     EXPECT_TRUE(window->Kontrolka.isEnabled());

@@ -166,8 +166,7 @@ TEST_F(SettingsDialog, AnErrorWithoutTheMainWindowIsShownAndLoadsNoNewMainWindow
     program.tree().file(QStringLiteral("blocked"), "x");
     qputenv("XDG_CONFIG_HOME", (program.path() + QStringLiteral("/blocked")).toUtf8());
     QTest::mouseClick(&dialog.Command1, Qt::LeftButton);
-    ASSERT_EQ(boxes.calls.size(), 1U);
-    EXPECT_EQ(boxes.calls[0].prompt, QStringLiteral("Neznáma chyba!"));
+    expectOneBox(boxes, forms::fixtures::ExpectedBox().prompt(QStringLiteral("Neznáma chyba!")));
     EXPECT_FALSE(app.hlavne.isLoaded());
     EXPECT_TRUE(dialog.isVisible());
 }
