@@ -72,29 +72,10 @@ bool isDotEntry(const char* name)
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-/** Names read from a folder, packed one after another. */
-struct Names {
-    QByteArray bytes;
-    std::vector<qsizetype> ends;
-
-    void add(const char* name)
-    {
-        bytes.append(name);
-        ends.push_back(bytes.size());
-    }
-    void append(const Names& more)
-    {
-        const qsizetype offset = bytes.size();
-        bytes.append(more.bytes);
-        for (const qsizetype end : more.ends)
-            ends.push_back(offset + end);
-    }
-};
-
 /** A batch of a folder's names: those of the kind asked for, and those of the other kind when kept. */
 struct Batch {
-    Names wanted;
-    Names other;
+    PackedNames wanted;
+    PackedNames other;
     bool last = false; ///< nothing follows it
     int error = 0; ///< the errno that ended the reading, if any
 };
@@ -103,9 +84,8 @@ struct Batch {
 Batch readBatch(DIR* dir, mode_t wanted, bool keepOther, std::size_t count)
 {
     Batch batch;
-    batch.wanted.ends.reserve(keepOther ? 0 : count);
     const mode_t other = wanted == S_IFREG ? S_IFDIR : S_IFREG;
-    while (batch.wanted.ends.size() + batch.other.ends.size() < count) {
+    while (static_cast<std::size_t>(batch.wanted.size() + batch.other.size()) < count) {
         // readdir reports an error only through errno, and leaves it alone at the end.
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -118,9 +98,9 @@ Batch readBatch(DIR* dir, mode_t wanted, bool keepOther, std::size_t count)
             continue;
         const mode_t type = entryType(dir, entry);
         if (type == wanted)
-            batch.wanted.add(entry->d_name);
+            batch.wanted.add(entry->d_name, static_cast<qsizetype>(std::strlen(entry->d_name)));
         else if (keepOther && type == other)
-            batch.other.add(entry->d_name);
+            batch.other.add(entry->d_name, static_cast<qsizetype>(std::strlen(entry->d_name)));
     }
     return batch;
 }
@@ -152,18 +132,9 @@ private:
     std::deque<Batch> m_batches;
 };
 
-void deliverNames(const Names& names, const std::function<void(const QByteArray&)>& onName)
-{
-    qsizetype start = 0;
-    for (const qsizetype end : names.ends) {
-        onName(QByteArray::fromRawData(names.bytes.constData() + start, end - start));
-        start = end;
-    }
-}
-
 /** Where a shared read keeps the names of the kind not asked for, for the list that asks next. */
 struct Kept {
-    Names names;
+    PackedNames names;
     EntryKind kind;
 };
 
@@ -173,7 +144,7 @@ void deliver(
 {
     if (kept)
         kept->names.append(batch.other);
-    deliverNames(batch.wanted, onName);
+    batch.wanted.forEach(onName);
     if (batch.error != 0)
         raiseForErrno(batch.error, folder);
 }
@@ -214,6 +185,14 @@ thread_local SharedFolderRead* t_sharedRead = nullptr;
 
 } // namespace
 
+void PackedNames::append(const PackedNames& more)
+{
+    const qsizetype offset = m_bytes.size();
+    m_bytes.append(more.m_bytes);
+    for (const qsizetype end : more.m_ends)
+        m_ends.push_back(offset + end);
+}
+
 struct SharedFolderRead::State {
     QString folder;
     SharedFolderRead* outer = nullptr;
@@ -245,7 +224,7 @@ void forEachEntryName(const QString& folder, EntryKind kind, const std::function
         // Handed out once: a later read of the folder, a Refresh, goes to the disk again.
         const Kept kept = std::move(*share->kept);
         share->kept.reset();
-        deliverNames(kept.names, onName);
+        kept.names.forEach(onName);
         return;
     }
     if (share->reading) {

@@ -3,12 +3,39 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace forms {
+
+/** Names packed one after another in one block: many names cost two allocations, not one each. */
+class PackedNames {
+public:
+    void add(const char* name, qsizetype length)
+    {
+        m_bytes.append(name, length);
+        m_ends.push_back(m_bytes.size());
+    }
+    void append(const PackedNames& more);
+    qsizetype size() const { return static_cast<qsizetype>(m_ends.size()); }
+
+    /** Hands each name to use in the order added; the bytes are valid only during the call. */
+    template <typename Use> void forEach(Use&& use) const
+    {
+        qsizetype start = 0;
+        for (const qsizetype end : m_ends) {
+            use(QByteArray::fromRawData(m_bytes.constData() + start, end - start));
+            start = end;
+        }
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_ends;
+};
 
 /** Which entries of a folder to read. */
 enum class EntryKind {

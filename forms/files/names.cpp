@@ -159,12 +159,29 @@ QString withEscapesDecoded(const QString& name)
     return text;
 }
 
+bool isAscii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+}
+
 } // namespace
+
+void decodeNameInto(const QByteArray& bytes, QString& name)
+{
+    if (!isAscii(bytes)) {
+        name = decodeName(bytes);
+        return;
+    }
+    name.resize(bytes.size());
+    QChar* out = name.data();
+    for (const char byte : bytes)
+        *out++ = QLatin1Char(byte);
+}
 
 QString decodeName(const QByteArray& bytes)
 {
     // Most names are plain ASCII: one widening copy instead of work per character.
-    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; }))
+    if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     QString name;
     name.reserve(bytes.size());

@@ -12,6 +12,8 @@ namespace forms {
  * (U+DC80–U+DCFF), so a Windows-1250 name from an old disk still lists.
  */
 QString decodeName(const QByteArray& bytes);
+/** decodeName into name, reusing its storage: no allocation per name when many go through one. */
+void decodeNameInto(const QByteArray& bytes, QString& name);
 
 /** The bytes of a name made by decodeName: U+DC80–U+DCFF turn back into their byte, the rest is UTF-8. */
 QByteArray encodeName(const QString& name);

@@ -21,20 +21,38 @@ namespace forms {
 
 namespace {
 
-/** The visible files in folder that match pattern, ready to be sorted. */
-FileNameSorter matchingFiles(const QString& folder, const QString& pattern)
+/** The visible files of a folder that match a pattern: all of them as read, the first ones and the last. */
+struct MatchingFiles {
+    PackedNames all;
+    FirstFileNames first;
+    LastFileName last;
+};
+
+MatchingFiles matchingFiles(const QString& folder, const QString& pattern, int firstCount)
 {
     const FilePattern filter(pattern);
-    FileNameSorter files;
-    // Names are keyed as they arrive, while the rest of a large folder is still being read.
+    MatchingFiles files { {}, FirstFileNames(firstCount), {} };
+    QString name;
     forEachEntryName(folder, EntryKind::Files, [&](const QByteArray& bytes) {
         if (bytes.front() == '.') // names are never empty
             return;
-        QString name = decodeName(bytes);
-        if (filter.matches(name))
-            files.add(std::move(name));
+        decodeNameInto(bytes, name);
+        if (!filter.matches(name))
+            return;
+        files.all.add(bytes.constData(), bytes.size());
+        if (!files.first.surelyAfter(bytes))
+            files.first.add(name);
+        if (!files.last.surelyBefore(bytes))
+            files.last.add(name);
     });
     return files;
+}
+
+QStringList sortedNames(const PackedNames& names)
+{
+    FileNameSorter sorter;
+    names.forEach([&sorter](const QByteArray& bytes) { sorter.add(decodeName(bytes)); });
+    return sorter.sorted();
 }
 
 } // namespace
@@ -116,6 +134,13 @@ void FileListBox::keyPressEvent(QKeyEvent* event)
         dispatch(onClick);
 }
 
+void FileListBox::paintEvent(QPaintEvent* event)
+{
+    Control<QListView>::paintEvent(event);
+    // The rows on screen are painted: the rest of a large folder is sorted on a later turn, once they show.
+    m_entries->completeSoon();
+}
+
 bool FileListBox::raisesClickOnRelease() const
 {
     // The press already selected the entry; Click comes from the release alone, also for an entry selected before.
@@ -125,20 +150,19 @@ bool FileListBox::raisesClickOnRelease() const
 void FileListBox::relist(const QString& path, const QString& pattern)
 {
     // Read first: a folder that cannot be read must leave the list as it was.
-    FileNameSorter sorter = matchingFiles(path, pattern);
+    MatchingFiles files = matchingFiles(path, pattern, rowsOnScreen());
     m_path = path;
     m_pattern = pattern;
-    // A shown list paints the rows on screen as soon as they are in place and sorts the rest after
-    // that; freeing the previous entries waits until the end as well.
-    const int onScreen = rowsOnScreen();
-    const bool showEarly = isVisible();
-    const QStringList previous = m_entries->setNames(showEarly ? sorter.firstSorted(onScreen) : sorter.sorted());
+    // Only the rows on screen are sorted now; the rest when a row of them is asked for, or after
+    // the window has painted. Freeing the previous entries waits until the end as well.
+    const qsizetype count = files.all.size();
+    const QStringList previous = m_entries->setNames(
+        files.first.sorted(), files.last.name(), count, [all = std::move(files.all)] { return sortedNames(all); });
     selectNothing();
     scrollToTop();
-    if (showEarly) {
-        viewport()->repaint();
-        m_entries->reorderFrom(onScreen, sorter.sorted());
-    }
+    // A list that is not shown has nothing to paint first.
+    if (!isVisible())
+        m_entries->completeSoon();
 }
 
 int FileListBox::rowsOnScreen() const

@@ -56,6 +56,13 @@ Weight weightOf(QChar unit)
     return unit.unicode() < kWeights.ofCharacter.size() ? kWeights.ofCharacter[unit.unicode()] : kNoWeight;
 }
 
+/** The weight of a byte of a name; kNoWeight for one that is not printable ASCII. */
+Weight weightOfByte(char byte)
+{
+    const auto unit = static_cast<std::uint8_t>(byte);
+    return unit < kWeights.ofCharacter.size() ? kWeights.ofCharacter[unit] : kNoWeight;
+}
+
 bool isC(QChar unit)
 {
     return unit == QLatin1Char('c') || unit == QLatin1Char('C');
@@ -88,6 +95,36 @@ qsizetype writeKey(QStringView text, Weight* out)
         }
     }
     return next - out;
+}
+
+/**
+ * Where a name of these bytes surely comes against a name whose cheap key is
+ * key: 1 after it, -1 before it, 0 when unsure or equal. Compared weight by
+ * weight without decoding the bytes. Sure when they differ at a printable
+ * ASCII character that has another one after it, or that ends the name:
+ * then no accent that follows can change that character, and the rest of
+ * the name has no say.
+ */
+int sureOrderAgainstKey(const QByteArray& bytes, const QByteArray& key)
+{
+    qsizetype at = 0;
+    for (qsizetype index = 0; index < bytes.size(); ++index, ++at) {
+        Weight weight = weightOfByte(bytes[index]);
+        if (weight == kNoWeight)
+            return 0;
+        if (isC(QLatin1Char(bytes[index])) && index + 1 < bytes.size() && isH(QLatin1Char(bytes[index + 1]))) {
+            weight = kChWeight;
+            ++index;
+        }
+        // A key that ends where the other goes on comes first.
+        const Weight other = at < key.size() ? static_cast<Weight>(key[at]) : kNoWeight;
+        if (weight == other)
+            continue;
+        if (index + 1 < bytes.size() && weightOfByte(bytes[index + 1]) == kNoWeight)
+            return 0;
+        return weight > other ? 1 : -1;
+    }
+    return at < key.size() ? -1 : 0;
 }
 
 /**
@@ -333,6 +370,67 @@ QStringList FileNameSorter::firstSorted(qsizetype count)
 QStringList FileNameSorter::sorted()
 {
     return m_runs->sorted();
+}
+
+/** How many more names than it keeps a FirstFileNames or LastFileName holds before it drops the others. */
+constexpr qsizetype kFirstNamesSlack = 4096;
+
+FirstFileNames::FirstFileNames(qsizetype count)
+    : m_count(std::max<qsizetype>(count, 0))
+{
+}
+
+bool FirstFileNames::surelyAfter(const QByteArray& bytes) const
+{
+    return m_lastKey && sureOrderAgainstKey(bytes, *m_lastKey) > 0;
+}
+
+void FirstFileNames::add(QString name)
+{
+    m_names.add(std::move(name));
+    if (++m_held >= m_count + kFirstNamesSlack)
+        keepFirst();
+}
+
+QStringList FirstFileNames::sorted()
+{
+    QStringList first = m_names.firstSorted(m_count);
+    first.resize(std::min(m_count, first.size()));
+    return first;
+}
+
+void FirstFileNames::keepFirst()
+{
+    QStringList first = sorted();
+    m_lastKey = first.isEmpty() ? std::nullopt : asciiSortKey(first.last());
+    m_held = first.size();
+    m_names = FileNameSorter(std::move(first));
+}
+
+bool LastFileName::surelyBefore(const QByteArray& bytes) const
+{
+    return m_lastKey && sureOrderAgainstKey(bytes, *m_lastKey) < 0;
+}
+
+void LastFileName::add(QString name)
+{
+    m_names.add(std::move(name));
+    if (++m_held >= kFirstNamesSlack)
+        keepLast();
+}
+
+QString LastFileName::name()
+{
+    const QStringList all = m_names.sorted();
+    return all.isEmpty() ? QString() : all.last();
+}
+
+void LastFileName::keepLast()
+{
+    QString last = name();
+    m_lastKey = asciiSortKey(last);
+    m_held = 1;
+    m_names = FileNameSorter(QStringList { std::move(last) });
 }
 
 void sortFileNames(QStringList& names)

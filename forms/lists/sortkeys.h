@@ -46,6 +46,49 @@ private:
     std::unique_ptr<Runs> m_runs;
 };
 
+/**
+ * The first names of many in FileNameSorter's order, in bounded memory: what
+ * a list shows before it has sorted the rest.
+ * @note surelyAfter tells from a name's bytes alone, without decoding them,
+ * that most names of a large folder are not among the first.
+ */
+class FirstFileNames {
+public:
+    explicit FirstFileNames(qsizetype count);
+
+    /** Whether the name of these bytes comes after the first count names added so far; false when unsure. */
+    bool surelyAfter(const QByteArray& bytes) const;
+    void add(QString name);
+    /** The first count names added, in order. */
+    QStringList sorted();
+
+private:
+    void keepFirst();
+
+    qsizetype m_count;
+    FileNameSorter m_names;
+    qsizetype m_held = 0;
+    /** The cheap key of the last of the first names, once they are known and it has one. */
+    std::optional<QByteArray> m_lastKey;
+};
+
+/** The last of many names in FileNameSorter's order, in bounded memory, found as FirstFileNames finds the first. */
+class LastFileName {
+public:
+    /** Whether the name of these bytes comes before the last name added so far; false when unsure. */
+    bool surelyBefore(const QByteArray& bytes) const;
+    void add(QString name);
+    /** The last name added in order; empty when none was. */
+    QString name();
+
+private:
+    void keepLast();
+
+    FileNameSorter m_names;
+    qsizetype m_held = 0;
+    std::optional<QByteArray> m_lastKey;
+};
+
 /** Sorts names as FileNameSorter does. */
 void sortFileNames(QStringList& names);
 

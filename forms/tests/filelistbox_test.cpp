@@ -428,13 +428,55 @@ TEST(FileListBox, ShownListPaintsItsFinalFirstRowsWhileItSortsTheRest)
 
     const FirstPaintRecorder recorder(list);
     list.Refresh();
-    const QStringList expected = ReferenceOrder().sorted(names);
-    EXPECT_EQ(entries(list), expected);
     EXPECT_EQ(list.ListIndex(), -1);
-    ASSERT_TRUE(recorder.painted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.painted; }));
+    const QStringList expected = ReferenceOrder().sorted(names);
     EXPECT_EQ(recorder.count, expected.size());
     ASSERT_FALSE(recorder.shown.isEmpty());
     EXPECT_EQ(recorder.shown, expected.mid(0, recorder.shown.size()));
+    EXPECT_EQ(entries(list), expected);
+}
+
+TEST(FileListModel, TheRestOfTheEntriesComesWhenARowOfItIsAskedForOrSoonAfter)
+{
+    int made = 0;
+    const auto all = [&made] {
+        ++made;
+        return QStringList { "a", "b", "c", "d" };
+    };
+    for (const bool askFirst : { true, false }) {
+        SCOPED_TRACE(askFirst);
+        made = 0;
+        FileListModel model;
+        QStringList changed;
+        QObject::connect(
+            &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& top, const QModelIndex& bottom) {
+                changed << QStringLiteral("%1-%2").arg(top.row()).arg(bottom.row());
+            });
+        model.setNames({ "a", "b" }, "d", 4, all);
+        EXPECT_EQ(model.rowCount(), 4);
+        EXPECT_EQ(model.name(1), QStringLiteral("b"));
+        EXPECT_EQ(model.name(3), QStringLiteral("d"));
+        EXPECT_EQ(made, 0);
+        if (askFirst) {
+            EXPECT_EQ(model.name(2), QStringLiteral("c"));
+            EXPECT_EQ(made, 1);
+        } else {
+            model.completeSoon();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(model.data(model.index(2), Qt::DisplayRole).toString(), QStringLiteral("c"));
+        // Views learn of rows they may have shown empty only when the timer brought them.
+        EXPECT_EQ(changed, askFirst ? QStringList() : QStringList { "2-3" });
+        // Other entries set meanwhile drop the rest still to come.
+        model.setNames({ "x" }, "y", 3, all);
+        model.completeSoon();
+        model.setNames({ "y" });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(model.rowCount(), 1);
+    }
 }
 
 // --- display --------------------------------------------------------------------------

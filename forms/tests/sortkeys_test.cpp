@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The sort keys that put the file lists in Slovak order without the collator.
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,92 @@ TEST(FileNameOrder, FirstSortedPutsTheFirstNamesInPlaceAndKeepsTheRest)
         EXPECT_EQ(first, all);
         EXPECT_EQ(sorter.sorted(), expected);
     }
+}
+
+/** Feeds names to a FirstFileNames as a file list does; returns how many it had to take. */
+qsizetype selectFirst(FirstFileNames& first, const QStringList& names)
+{
+    qsizetype taken = 0;
+    for (const QString& name : names) {
+        if (first.surelyAfter(encodeName(name)))
+            continue;
+        first.add(name);
+        ++taken;
+    }
+    return taken;
+}
+
+/** Names as a camera or a download folder holds them: one start, then anything. */
+QStringList withStart(const QString& start, QStringList names)
+{
+    for (QString& name : names)
+        name = start + name + QStringLiteral(".jpg");
+    return names;
+}
+
+TEST(FileNameOrder, FirstFileNamesKeepTheFirstNamesInOrder)
+{
+    // More names than the selection holds before it first drops those after the first.
+    const QStringList sets[] = { randomNames(kMixedPieces, 12000, 7, 37) + trickyCheapNames(),
+        withStart(QStringLiteral("x"), randomNames(kMixedPieces, 12000, 7, 39)),
+        withStart(QStringLiteral("IMG_"), randomNames(kCheapPieces, 12000, 6, 41)) };
+    for (const QStringList& names : sets) {
+        const QStringList expected = ReferenceOrder().sorted(names);
+        for (const qsizetype count : { qsizetype { 0 }, qsizetype { 1 }, qsizetype { 20 }, qsizetype { 5000 } }) {
+            SCOPED_TRACE(names.front().toStdString() + ", " + std::to_string(count));
+            FirstFileNames first(count);
+            selectFirst(first, names);
+            EXPECT_EQ(first.sorted(), expected.mid(0, count));
+        }
+    }
+}
+
+/** Feeds names to a LastFileName as a file list does; returns how many it had to take. */
+qsizetype selectLast(LastFileName& last, const QStringList& names)
+{
+    qsizetype taken = 0;
+    for (const QString& name : names) {
+        if (last.surelyBefore(encodeName(name)))
+            continue;
+        last.add(name);
+        ++taken;
+    }
+    return taken;
+}
+
+/** A last name that only its exact text puts after the one found first, once that one's key is known. */
+QStringList lastByExactText()
+{
+    QStringList names { QStringLiteral("PHOTO-B.jpg") };
+    for (int index = 0; index < 5000; ++index)
+        names << QStringLiteral("a%1.jpg").arg(index);
+    return names << QStringLiteral("photo-b.jpg");
+}
+
+TEST(FileNameOrder, LastFileNameIsTheLastInOrder)
+{
+    const QStringList sets[] = { lastByExactText(), randomNames(kMixedPieces, 12000, 7, 47) + trickyCheapNames(),
+        withStart(QStringLiteral("x"), randomNames(kMixedPieces, 12000, 7, 53)),
+        withStart(QStringLiteral("IMG_"), randomNames(kCheapPieces, 12000, 6, 59)), QStringList { "b", "a" }, {} };
+    for (const QStringList& names : sets) {
+        SCOPED_TRACE(names.size());
+        LastFileName last;
+        selectLast(last, names);
+        const QStringList expected = ReferenceOrder().sorted(names);
+        EXPECT_EQ(last.name(), expected.isEmpty() ? QString() : expected.last());
+    }
+}
+
+TEST(FileNameOrder, FirstAndLastNamesSkipMostPlainNamesUndecoded)
+{
+    const QStringList names = withStart(QStringLiteral("photo-"), randomNames(kCheapPieces, 12000, 8, 43));
+    const QStringList expected = ReferenceOrder().sorted(names);
+    FirstFileNames first(20);
+    EXPECT_LT(selectFirst(first, names), names.size() / 2);
+    EXPECT_EQ(first.sorted(), expected.mid(0, 20));
+    LastFileName last;
+    EXPECT_LT(selectLast(last, names), names.size() / 2);
+    EXPECT_EQ(last.name(), expected.last());
 }
 
 } // namespace
