@@ -306,6 +306,8 @@ void BM_SetPath(benchmark::State& state)
         baseline += secondsSince(start);
         start = Clock::now();
         list.setPath(path);
+        // A row in the middle: the whole list sorted, not only the rows a shown list paints first.
+        benchmark::DoNotOptimize(list.List(list.ListCount() / 2));
         const double seconds = secondsSince(start);
         listing += seconds;
         state.SetIterationTime(seconds);
