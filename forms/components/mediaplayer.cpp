@@ -116,11 +116,12 @@ constexpr const char* kSetAside[] = {
 };
 
 /**
- * The engine, with the elements above ranked so that it never picks them. Ranks
- * are read once, when the engine starts: this must run before the first player
- * is made. A rank the user set for an element stays.
+ * Ranks the elements above so that the engine never picks them. Ranks are read
+ * once, when the multimedia backend starts: this must run before the first
+ * player, sound output or video sink is made. A rank the user set for an
+ * element stays.
  */
-QMediaPlayer* createEngine(QObject* parent)
+void setAsideNetworkElements()
 {
     QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
     for (const char* element : kSetAside) {
@@ -131,7 +132,6 @@ QMediaPlayer* createEngine(QObject* parent)
         ranks += QByteArray(element) + ":NONE";
     }
     qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
-    return new QMediaPlayer(parent);
 }
 
 /** Esc, a double-click, or closing the window (a window manager's close button or keys). */
@@ -147,15 +147,11 @@ bool isWayOutOfFullScreen(const QEvent* event)
 MediaPlayer::MediaPlayer(QWidget* parent)
     : Control<QWidget>(parent)
     , m_handOver(new QTimer(this))
-    , m_player(createEngine(this))
-    , m_audio(new QAudioOutput(this))
     , m_view(new VideoView(this))
 {
     m_handOver->setSingleShot(true);
     m_handOver->setInterval(kHandOverDelayMs);
     connect(m_handOver, &QTimer::timeout, this, [this] { handOver(); });
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoSink(m_view->videoSink());
     m_view->installEventFilter(this);
 
     m_layout = new QVBoxLayout(this);
@@ -164,8 +160,7 @@ MediaPlayer::MediaPlayer(QWidget* parent)
     m_layout->addWidget(m_view, 1);
     m_layout->addWidget(createTransportBar());
 
-    connectPlayback();
-    m_audio->setVolume(linearVolume(m_volume->value()));
+    connectTransport();
     updateDuration(0);
     updateButtons();
 }
@@ -174,8 +169,10 @@ MediaPlayer::~MediaPlayer()
 {
     // Emptied first: the engine's own destruction removes a loaded decoder's pads and
     // gets called back half destroyed. Then it goes, while the sink it renders to exists.
-    m_player->setSource(QUrl());
-    delete m_player;
+    if (m_player) {
+        m_player->setSource(QUrl());
+        delete m_player;
+    }
     if (m_fullScreenMode)
         delete m_view; // a window of its own then, no child to delete with the control
 }
@@ -206,18 +203,33 @@ QWidget* MediaPlayer::createTransportBar()
     return bar;
 }
 
-void MediaPlayer::connectPlayback()
+QMediaPlayer* MediaPlayer::engine()
+{
+    if (!m_player) {
+        setAsideNetworkElements();
+        m_player = new QMediaPlayer(this);
+        m_audio = new QAudioOutput(this);
+        m_audio->setVolume(linearVolume(m_volume->value()));
+        m_player->setAudioOutput(m_audio);
+        m_player->setVideoSink(m_view->videoSink());
+        connectEngine();
+    }
+    return m_player;
+}
+
+void MediaPlayer::connectTransport()
 {
     connect(m_play, &QToolButton::clicked, this, [this] {
         settle();
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
+        QMediaPlayer* player = engine();
+        if (player->playbackState() == QMediaPlayer::PlayingState)
+            player->pause();
         else
-            m_player->play();
+            player->play();
     });
     connect(m_stop, &QToolButton::clicked, this, [this] {
         settle();
-        m_player->stop();
+        engine()->stop();
     });
     // Clicks on the groove and page steps seek at once; a drag seeks when it is let go.
     connect(m_position, &QSlider::actionTriggered, this, [this](int action) {
@@ -226,8 +238,14 @@ void MediaPlayer::connectPlayback()
     });
     connect(m_position, &QSlider::sliderReleased, this, [this] { seekToSlider(); });
     connect(m_position, &QSlider::sliderMoved, this, [this](int value) { updatePosition(value); });
-    connect(m_volume, &QSlider::valueChanged, this, [this](int value) { m_audio->setVolume(linearVolume(value)); });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
+        if (m_audio)
+            m_audio->setVolume(linearVolume(value));
+    });
+}
 
+void MediaPlayer::connectEngine()
+{
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { updateButtons(); });
     connect(m_player, &QMediaPlayer::seekableChanged, this, [this] { updateButtons(); });
     connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) { updateDuration(duration); });
@@ -258,7 +276,8 @@ void MediaPlayer::setFileName(const QString& path)
     m_pendingStream = std::move(stream);
     m_pendingFile = std::move(file);
     // Pausing does not wait; the sound before stops at once.
-    m_player->pause();
+    if (m_player)
+        m_player->pause();
     m_view->showNothing();
     m_handOver->start();
     showContent();
@@ -270,12 +289,13 @@ void MediaPlayer::handOver()
 {
     if (!m_pendingFile)
         return;
-    m_player->setSourceDevice(m_pendingStream.get(), QUrl::fromLocalFile(m_fileName));
+    QMediaPlayer* player = engine();
+    player->setSourceDevice(m_pendingStream.get(), QUrl::fromLocalFile(m_fileName));
     // Only now has the engine let go of the file before; while both lived, the new
     // device could not compare equal to the old one and be taken for no change.
     m_stream = std::move(m_pendingStream);
     m_file = std::move(m_pendingFile);
-    m_player->play();
+    player->play();
     showContent();
     updateButtons();
 }
@@ -292,8 +312,10 @@ void MediaPlayer::unload()
     m_handOver->stop();
     m_pendingStream.reset();
     m_pendingFile.reset();
-    m_player->stop();
-    m_player->setSource(QUrl());
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
     m_stream.reset();
     m_file.reset();
     m_fileName.clear();
@@ -307,8 +329,8 @@ void MediaPlayer::showContent()
 {
     if (m_fileName.isEmpty())
         return;
-    // While the file waits for the engine, what the engine says is about the file before.
-    const bool waiting = m_pendingFile != nullptr;
+    // While the file waits for the engine, what the engine says is about the file before, or nothing.
+    const bool waiting = m_pendingFile != nullptr || !m_player;
     if (!waiting && m_player->error() != QMediaPlayer::NoError) {
         showFailure();
         return;
@@ -333,11 +355,12 @@ void MediaPlayer::showFailure()
 
 void MediaPlayer::updateButtons()
 {
-    const bool loaded = !m_fileName.isEmpty() && (m_pendingFile || m_player->error() == QMediaPlayer::NoError);
-    const bool playing = loaded && m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool engineFine = !m_player || m_player->error() == QMediaPlayer::NoError;
+    const bool loaded = !m_fileName.isEmpty() && (m_pendingFile || engineFine);
+    const bool playing = loaded && m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
     m_play->setEnabled(loaded);
     m_stop->setEnabled(loaded);
-    m_position->setEnabled(loaded && m_player->isSeekable());
+    m_position->setEnabled(loaded && m_player && m_player->isSeekable());
     m_play->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }
@@ -345,20 +368,20 @@ void MediaPlayer::updateButtons()
 void MediaPlayer::updateDuration(qint64 duration)
 {
     m_position->setRange(0, static_cast<int>(std::min<qint64>(duration, std::numeric_limits<int>::max())));
-    updatePosition(m_player->position());
+    updatePosition(m_player ? m_player->position() : 0);
     showContent();
 }
 
 void MediaPlayer::updatePosition(qint64 position)
 {
     m_position->setValue(static_cast<int>(std::min<qint64>(position, m_position->maximum())));
-    m_time->setText(formatPlayTimes(position, m_player->duration()));
+    m_time->setText(formatPlayTimes(position, m_player ? m_player->duration() : 0));
 }
 
 void MediaPlayer::seekToSlider()
 {
     settle();
-    m_player->setPosition(m_position->sliderPosition());
+    engine()->setPosition(m_position->sliderPosition());
 }
 
 void MediaPlayer::setFullScreenMode(bool on)

@@ -59,8 +59,8 @@ public:
     /** Raised after the player left full-screen mode by itself (Esc, a double-click, its window closed). */
     Handler onFullScreenLeft;
 
-    /** The playback engine, for what the transport bar does not show. */
-    QMediaPlayer* playback() const { return m_player; }
+    /** The playback engine, for what the transport bar does not show; made when first needed. */
+    QMediaPlayer* playback() { return engine(); }
     /** The display; a window of its own in full-screen mode. */
     VideoView* display() const { return m_view; }
 
@@ -69,7 +69,9 @@ protected:
 
 private:
     QWidget* createTransportBar();
-    void connectPlayback();
+    void connectTransport();
+    QMediaPlayer* engine();
+    void connectEngine();
     void unload();
     void handOver();
     void settle();
@@ -90,6 +92,8 @@ private:
     QTimer* m_handOver = nullptr;
     MediaInfo m_info;
     bool m_fullScreenMode = false;
+    // The engine and its sound output are made when a file is first played: starting them costs
+    // the window's first show a tenth of a second and its memory some megabytes.
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     VideoView* m_view = nullptr;

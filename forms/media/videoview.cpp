@@ -37,14 +37,21 @@ QRect fittedRect(const QSize& image, const QRect& area)
 
 VideoView::VideoView(QWidget* parent)
     : QWidget(parent)
-    , m_sink(new QVideoSink(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Frames come from the engine's own thread; the connection queues them to this one.
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { takeFrame(frame); });
 }
 
 VideoView::~VideoView() = default;
+
+QVideoSink* VideoView::videoSink()
+{
+    if (!m_sink) {
+        m_sink = new QVideoSink(this);
+        // Frames come from the engine's own thread; the connection queues them to this one.
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { takeFrame(frame); });
+    }
+    return m_sink;
+}
 
 void VideoView::showNothing()
 {

@@ -25,8 +25,11 @@ public:
     explicit VideoView(QWidget* parent);
     ~VideoView() override;
 
-    /** Where the playback engine sends its frames. */
-    QVideoSink* videoSink() const { return m_sink; }
+    /**
+     * Where the playback engine sends its frames; made when first asked for,
+     * as making one starts the multimedia backend.
+     */
+    QVideoSink* videoSink();
 
     /** Black, with no frame kept from before. */
     void showNothing();

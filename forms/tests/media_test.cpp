@@ -32,6 +32,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QVideoSink>
 
 #include "components/mediaplayer.h"
 #include "errornumber.h"
@@ -265,7 +266,7 @@ QString realAudio144File(TempTree& tree, const QString& name)
                 QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rm") });
 }
 
-bool isPlaying(const MediaPlayer& player)
+bool isPlaying(MediaPlayer& player)
 {
     const QMediaPlayer& engine = *player.playback();
     return engine.playbackState() == QMediaPlayer::PlayingState && engine.mediaStatus() == QMediaPlayer::BufferedMedia
@@ -763,6 +764,28 @@ TEST(MediaPlayerFiles, OfNamesSetInQuickSuccessionOnlyTheLastReachesTheEngineAnd
     EXPECT_TRUE(waitUntil([&] { return isPlaying(player); }));
     EXPECT_EQ(sources.count(), 1);
     EXPECT_EQ(player.display()->title(), QStringLiteral("tone.mp3"));
+}
+
+TEST(MediaPlayerFiles, TheEngineIsMadeForTheFirstFilePlayedWithTheVolumeSetBefore)
+{
+    TempTree tree;
+    ShownPlayer shown;
+    MediaPlayer& player = shown.player;
+    const auto engineMade = [&] { return player.findChild<QMediaPlayer*>() != nullptr; };
+    EXPECT_FALSE(engineMade());
+    EXPECT_EQ(player.findChild<QVideoSink*>(), nullptr);
+    player.findChild<QSlider*>(QStringLiteral("volume"))->setValue(0);
+    EXPECT_EQ(errorNumberOf([&] { player.setFileName(tree.file(QStringLiteral("not.wav"), "plain text")); }),
+        InvalidFileFormat);
+    player.setFileName(QString());
+    EXPECT_FALSE(engineMade());
+
+    player.setFileName(tree.file(QStringLiteral("tone.wav"), wav(3000)));
+
+    ASSERT_TRUE(waitUntil(engineMade));
+    EXPECT_TRUE(waitUntil([&] { return isPlaying(player); }));
+    EXPECT_NE(player.findChild<QVideoSink*>(), nullptr);
+    EXPECT_FLOAT_EQ(player.playback()->audioOutput()->volume(), 0.0F);
 }
 
 TEST(MediaPlayerFiles, AnEmptyNameStopsAndEmptiesThePlayer)
