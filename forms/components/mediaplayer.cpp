@@ -117,9 +117,9 @@ constexpr const char* kSetAside[] = {
 
 /**
  * Ranks the elements above so that the engine never picks them. Ranks are read
- * once, when the multimedia backend starts: this must run before the first
- * player, sound output or video sink is made. A rank the user set for an
- * element stays.
+ * once, when the multimedia backend starts: this must run before anything
+ * makes the first player, sound output or video sink. A rank the user set for
+ * an element stays.
  */
 void setAsideNetworkElements()
 {
@@ -149,6 +149,8 @@ MediaPlayer::MediaPlayer(QWidget* parent)
     , m_handOver(new QTimer(this))
     , m_view(new VideoView(this))
 {
+    // Now, not with the engine: whatever in the process starts the backend first gets the ranks.
+    setAsideNetworkElements();
     m_handOver->setSingleShot(true);
     m_handOver->setInterval(kHandOverDelayMs);
     connect(m_handOver, &QTimer::timeout, this, [this] { handOver(); });
@@ -206,7 +208,6 @@ QWidget* MediaPlayer::createTransportBar()
 QMediaPlayer* MediaPlayer::engine()
 {
     if (!m_player) {
-        setAsideNetworkElements();
         m_player = new QMediaPlayer(this);
         m_audio = new QAudioOutput(this);
         m_audio->setVolume(linearVolume(m_volume->value()));
