@@ -24,14 +24,15 @@ namespace {
 /** The visible files of a folder that match a pattern: all of them as read, the first ones and the last. */
 struct MatchingFiles {
     PackedNames all;
-    FirstFileNames first;
-    LastFileName last;
+    EndFileNames first;
+    EndFileNames last;
 };
 
 MatchingFiles matchingFiles(const QString& folder, const QString& pattern, int firstCount)
 {
     const FilePattern filter(pattern);
-    MatchingFiles files { {}, FirstFileNames(firstCount), {} };
+    MatchingFiles files { {}, EndFileNames(EndFileNames::End::First, firstCount),
+        EndFileNames(EndFileNames::End::Last, 1) };
     QString name;
     forEachEntryName(folder, EntryKind::Files, [&](const QByteArray& bytes) {
         if (bytes.front() == '.') // names are never empty
@@ -40,10 +41,10 @@ MatchingFiles matchingFiles(const QString& folder, const QString& pattern, int f
         if (!filter.matches(name))
             return;
         files.all.add(bytes.constData(), bytes.size());
-        if (!files.first.surelyAfter(bytes))
-            files.first.add(name);
-        if (!files.last.surelyBefore(bytes))
-            files.last.add(name);
+        for (EndFileNames* end : { &files.first, &files.last }) {
+            if (!end->surelyOutside(bytes))
+                end->add(name);
+        }
     });
     return files;
 }
@@ -156,8 +157,8 @@ void FileListBox::relist(const QString& path, const QString& pattern)
     // Only the rows on screen are sorted now; the rest when a row of them is asked for, or after
     // the window has painted. Freeing the previous entries waits until the end as well.
     const qsizetype count = files.all.size();
-    const QStringList previous = m_entries->setNames(
-        files.first.sorted(), files.last.name(), count, [all = std::move(files.all)] { return sortedNames(all); });
+    const QStringList previous = m_entries->setNames(files.first.sorted(), files.last.sorted().value(0), count,
+        [all = std::move(files.all)] { return sortedNames(all); });
     selectNothing();
     scrollToTop();
     // A list that is not shown has nothing to paint first.

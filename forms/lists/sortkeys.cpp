@@ -372,65 +372,44 @@ QStringList FileNameSorter::sorted()
     return m_runs->sorted();
 }
 
-/** How many more names than it keeps a FirstFileNames or LastFileName holds before it drops the others. */
-constexpr qsizetype kFirstNamesSlack = 4096;
+/** How many more names than it keeps an EndFileNames holds before it drops the others. */
+constexpr qsizetype kEndNamesSlack = 4096;
 
-FirstFileNames::FirstFileNames(qsizetype count)
-    : m_count(std::max<qsizetype>(count, 0))
+EndFileNames::EndFileNames(End end, qsizetype count)
+    : m_end(end)
+    , m_count(std::max<qsizetype>(count, 0))
 {
 }
 
-bool FirstFileNames::surelyAfter(const QByteArray& bytes) const
+bool EndFileNames::surelyOutside(const QByteArray& bytes) const
 {
-    return m_lastKey && sureOrderAgainstKey(bytes, *m_lastKey) > 0;
+    return m_boundKey && sureOrderAgainstKey(bytes, *m_boundKey) == (m_end == End::First ? 1 : -1);
 }
 
-void FirstFileNames::add(QString name)
+void EndFileNames::add(QString name)
 {
     m_names.add(std::move(name));
-    if (++m_held >= m_count + kFirstNamesSlack)
-        keepFirst();
+    if (++m_held >= m_count + kEndNamesSlack)
+        keepEnd();
 }
 
-QStringList FirstFileNames::sorted()
+QStringList EndFileNames::sorted()
 {
+    if (m_end == End::Last) {
+        const QStringList all = m_names.sorted();
+        return all.mid(std::max<qsizetype>(all.size() - m_count, 0));
+    }
     QStringList first = m_names.firstSorted(m_count);
     first.resize(std::min(m_count, first.size()));
     return first;
 }
 
-void FirstFileNames::keepFirst()
+void EndFileNames::keepEnd()
 {
-    QStringList first = sorted();
-    m_lastKey = first.isEmpty() ? std::nullopt : asciiSortKey(first.last());
-    m_held = first.size();
-    m_names = FileNameSorter(std::move(first));
-}
-
-bool LastFileName::surelyBefore(const QByteArray& bytes) const
-{
-    return m_lastKey && sureOrderAgainstKey(bytes, *m_lastKey) < 0;
-}
-
-void LastFileName::add(QString name)
-{
-    m_names.add(std::move(name));
-    if (++m_held >= kFirstNamesSlack)
-        keepLast();
-}
-
-QString LastFileName::name()
-{
-    const QStringList all = m_names.sorted();
-    return all.isEmpty() ? QString() : all.last();
-}
-
-void LastFileName::keepLast()
-{
-    QString last = name();
-    m_lastKey = asciiSortKey(last);
-    m_held = 1;
-    m_names = FileNameSorter(QStringList { std::move(last) });
+    QStringList kept = sorted();
+    m_boundKey = kept.isEmpty() ? std::nullopt : asciiSortKey(m_end == End::First ? kept.last() : kept.first());
+    m_held = kept.size();
+    m_names = FileNameSorter(std::move(kept));
 }
 
 void sortFileNames(QStringList& names)

@@ -47,46 +47,32 @@ private:
 };
 
 /**
- * The first names of many in FileNameSorter's order, in bounded memory: what
- * a list shows before it has sorted the rest.
- * @note surelyAfter tells from a name's bytes alone, without decoding them,
- * that most names of a large folder are not among the first.
+ * The names at one end of many in FileNameSorter's order, in bounded memory:
+ * the first rows a list shows before it has sorted the rest, or its last row.
+ * @note surelyOutside tells from a name's bytes alone, without decoding them,
+ * that most names of a large folder are not among them.
  */
-class FirstFileNames {
+class EndFileNames {
 public:
-    explicit FirstFileNames(qsizetype count);
+    enum class End { First, Last };
 
-    /** Whether the name of these bytes comes after the first count names added so far; false when unsure. */
-    bool surelyAfter(const QByteArray& bytes) const;
+    EndFileNames(End end, qsizetype count);
+
+    /** Whether the name of these bytes falls outside the count names at the end so far; false when unsure. */
+    bool surelyOutside(const QByteArray& bytes) const;
     void add(QString name);
-    /** The first count names added, in order. */
+    /** The count names at the end of those added, in order. */
     QStringList sorted();
 
 private:
-    void keepFirst();
+    void keepEnd();
 
+    End m_end;
     qsizetype m_count;
     FileNameSorter m_names;
     qsizetype m_held = 0;
-    /** The cheap key of the last of the first names, once they are known and it has one. */
-    std::optional<QByteArray> m_lastKey;
-};
-
-/** The last of many names in FileNameSorter's order, in bounded memory, found as FirstFileNames finds the first. */
-class LastFileName {
-public:
-    /** Whether the name of these bytes comes before the last name added so far; false when unsure. */
-    bool surelyBefore(const QByteArray& bytes) const;
-    void add(QString name);
-    /** The last name added in order; empty when none was. */
-    QString name();
-
-private:
-    void keepLast();
-
-    FileNameSorter m_names;
-    qsizetype m_held = 0;
-    std::optional<QByteArray> m_lastKey;
+    /** The cheap key of the kept name farthest from the end, once they are known and it has one. */
+    std::optional<QByteArray> m_boundKey;
 };
 
 /** Sorts names as FileNameSorter does. */

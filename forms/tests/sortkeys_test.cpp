@@ -108,14 +108,14 @@ TEST(FileNameOrder, FirstSortedPutsTheFirstNamesInPlaceAndKeepsTheRest)
     }
 }
 
-/** Feeds names to a FirstFileNames as a file list does; returns how many it had to take. */
-qsizetype selectFirst(FirstFileNames& first, const QStringList& names)
+/** Feeds names to a selection as a file list does; returns how many it had to take. */
+qsizetype select(EndFileNames& end, const QStringList& names)
 {
     qsizetype taken = 0;
     for (const QString& name : names) {
-        if (first.surelyAfter(encodeName(name)))
+        if (end.surelyOutside(encodeName(name)))
             continue;
-        first.add(name);
+        end.add(name);
         ++taken;
     }
     return taken;
@@ -129,7 +129,7 @@ QStringList withStart(const QString& start, QStringList names)
     return names;
 }
 
-TEST(FileNameOrder, FirstFileNamesKeepTheFirstNamesInOrder)
+TEST(FileNameOrder, TheFirstNamesAreKeptInOrder)
 {
     // More names than the selection holds before it first drops those after the first.
     const QStringList sets[] = { randomNames(kMixedPieces, 12000, 7, 37) + trickyCheapNames(),
@@ -139,24 +139,11 @@ TEST(FileNameOrder, FirstFileNamesKeepTheFirstNamesInOrder)
         const QStringList expected = ReferenceOrder().sorted(names);
         for (const qsizetype count : { qsizetype { 0 }, qsizetype { 1 }, qsizetype { 20 }, qsizetype { 5000 } }) {
             SCOPED_TRACE(names.front().toStdString() + ", " + std::to_string(count));
-            FirstFileNames first(count);
-            selectFirst(first, names);
+            EndFileNames first(EndFileNames::End::First, count);
+            select(first, names);
             EXPECT_EQ(first.sorted(), expected.mid(0, count));
         }
     }
-}
-
-/** Feeds names to a LastFileName as a file list does; returns how many it had to take. */
-qsizetype selectLast(LastFileName& last, const QStringList& names)
-{
-    qsizetype taken = 0;
-    for (const QString& name : names) {
-        if (last.surelyBefore(encodeName(name)))
-            continue;
-        last.add(name);
-        ++taken;
-    }
-    return taken;
 }
 
 /** A last name that only its exact text puts after the one found first, once that one's key is known. */
@@ -168,17 +155,17 @@ QStringList lastByExactText()
     return names << QStringLiteral("photo-b.jpg");
 }
 
-TEST(FileNameOrder, LastFileNameIsTheLastInOrder)
+TEST(FileNameOrder, TheLastNameIsKeptInOrder)
 {
     const QStringList sets[] = { lastByExactText(), randomNames(kMixedPieces, 12000, 7, 47) + trickyCheapNames(),
         withStart(QStringLiteral("x"), randomNames(kMixedPieces, 12000, 7, 53)),
         withStart(QStringLiteral("IMG_"), randomNames(kCheapPieces, 12000, 6, 59)), QStringList { "b", "a" }, {} };
     for (const QStringList& names : sets) {
         SCOPED_TRACE(names.size());
-        LastFileName last;
-        selectLast(last, names);
+        EndFileNames last(EndFileNames::End::Last, 1);
+        select(last, names);
         const QStringList expected = ReferenceOrder().sorted(names);
-        EXPECT_EQ(last.name(), expected.isEmpty() ? QString() : expected.last());
+        EXPECT_EQ(last.sorted().value(0), expected.isEmpty() ? QString() : expected.last());
     }
 }
 
@@ -186,12 +173,12 @@ TEST(FileNameOrder, FirstAndLastNamesSkipMostPlainNamesUndecoded)
 {
     const QStringList names = withStart(QStringLiteral("photo-"), randomNames(kCheapPieces, 12000, 8, 43));
     const QStringList expected = ReferenceOrder().sorted(names);
-    FirstFileNames first(20);
-    EXPECT_LT(selectFirst(first, names), names.size() / 2);
+    EndFileNames first(EndFileNames::End::First, 20);
+    EXPECT_LT(select(first, names), names.size() / 2);
     EXPECT_EQ(first.sorted(), expected.mid(0, 20));
-    LastFileName last;
-    EXPECT_LT(selectLast(last, names), names.size() / 2);
-    EXPECT_EQ(last.name(), expected.last());
+    EndFileNames last(EndFileNames::End::Last, 1);
+    EXPECT_LT(select(last, names), names.size() / 2);
+    EXPECT_EQ(last.sorted().value(0), expected.last());
 }
 
 } // namespace
