@@ -19,6 +19,9 @@ namespace forms {
 
 namespace {
 
+/** Below this many subfolders, sorting them all takes less than painting the window (a few milliseconds). */
+constexpr qsizetype kManySubfolders = 10000;
+
 /** Draws each entry shifted right by its level, so the folders read as a path from the root down. */
 class IndentDelegate : public QStyledItemDelegate {
 public:
@@ -150,9 +153,9 @@ void DirListBox::fill(const QString& folder, FileNameSorter subfolders)
         texts << parts.at(level - 1);
     }
     m_path = folder;
-    // As in the file list: a shown list paints the rows on screen first and sorts the rest after that.
+    // Painting costs a frame of the whole window: only many subfolders are worth showing before they are all sorted.
     const int onScreen = std::max(0, rowsOnScreen() - static_cast<int>(path.size()));
-    const bool showEarly = isVisible();
+    const bool showEarly = isVisible() && subfolders.size() > kManySubfolders;
     m_entries->setFolders(
         std::move(path), std::move(texts), showEarly ? subfolders.firstSorted(onScreen) : subfolders.sorted());
     setCurrentIndex(m_entries->index(m_entries->openRow()));

@@ -162,8 +162,12 @@ void FileListBox::relist(const QString& path, const QString& pattern)
     selectNothing();
     scrollToTop();
     // A list that is not shown has nothing to paint first.
-    if (!isVisible())
+    if (!isVisible()) {
         m_entries->completeSoon();
+        return;
+    }
+    // Laid out now rather than on a timer, so the window's next paint, with the folder list's, shows the rows.
+    executeDelayedItemsLayout();
 }
 
 int FileListBox::rowsOnScreen() const

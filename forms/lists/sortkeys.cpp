@@ -215,6 +215,8 @@ public:
         addEntry(m_names.size() - 1);
     }
 
+    qsizetype size() const { return m_names.size(); }
+
     QStringList firstSorted(qsizetype count)
     {
         putInPlace(static_cast<std::size_t>(count));
@@ -360,6 +362,11 @@ FileNameSorter& FileNameSorter::operator=(FileNameSorter&&) noexcept = default;
 void FileNameSorter::add(QString name)
 {
     m_runs->add(std::move(name));
+}
+
+qsizetype FileNameSorter::size() const
+{
+    return m_runs->size();
 }
 
 QStringList FileNameSorter::firstSorted(qsizetype count)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QTest>
 
 #include "errornumber.h"
@@ -191,6 +192,52 @@ TEST(DirListBox, AFolderOfManySubfoldersTakesNoIconAndLittleMemoryPerRow)
     // The style used to make and decode both folder pictures again for every row: 140 KB each.
     EXPECT_LE(style.calls, 2);
     EXPECT_LT(peakResidentBytes() - before, qint64(32) << 20);
+}
+
+/** Counts the paints of a widget. */
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(DirListBox, EnteringAFolderLeavesBothListsToTheWindowsNextPaint)
+{
+    // Each paint of a window costs a frame: entering a folder of a few subfolders paints nothing
+    // before its Change has set the file list, and that list is laid out by then, ready to paint.
+    FolderTree tree;
+    constexpr int kFiles = 60;
+    for (int serial = 0; serial < kFiles; ++serial)
+        tree.tree.file(QStringLiteral("photos/2023/file %1.txt").arg(serial, 2, 10, QLatin1Char('0')));
+    QWidget window;
+    DirListBox folders(&window);
+    FileListBox files(&window);
+    folders.setGeometry(0, 0, 150, 300);
+    files.setGeometry(150, 0, 150, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const PaintCounter counter(folders.viewport());
+    int paintsBeforeChange = -1;
+    int scrollRange = -1;
+    folders.onChange = [&] {
+        paintsBeforeChange = counter.paints;
+        files.setPath(folders.Path());
+        scrollRange = files.verticalScrollBar()->maximum();
+    };
+    folders.setPath(tree.year());
+    EXPECT_EQ(paintsBeforeChange, 0);
+    // Its scroll bar reaches the last of the rows that do not fit.
+    EXPECT_GT(scrollRange, 0);
+    EXPECT_EQ(files.ListCount(), kFiles + 1);
 }
 
 TEST(DirListBox, ShowsNamesReadablyOnOneRowButKeepsExactFolders)
