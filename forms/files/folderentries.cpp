@@ -187,8 +187,8 @@ thread_local SharedFolderRead* t_sharedRead = nullptr;
 
 void PackedNames::append(const PackedNames& more)
 {
-    const qsizetype offset = m_bytes.size();
-    m_bytes.append(more.m_bytes);
+    const auto offset = static_cast<qsizetype>(m_bytes.size());
+    m_bytes.insert(m_bytes.end(), more.m_bytes.begin(), more.m_bytes.end());
     for (const qsizetype end : more.m_ends)
         m_ends.push_back(offset + end);
 }
@@ -213,21 +213,29 @@ SharedFolderRead::~SharedFolderRead()
     t_sharedRead = m_state->outer;
 }
 
+namespace {
+
+/** The names of kind the shared read of folder kept, handed out once: a later read, a Refresh, goes to the disk. */
+std::optional<PackedNames> takeKeptNames(SharedFolderRead::State* share, const QString& folder, EntryKind kind)
+{
+    if (!share || share->folder != folder || !share->kept || share->kept->kind != kind)
+        return std::nullopt;
+    PackedNames names = std::move(share->kept->names);
+    share->kept.reset();
+    return names;
+}
+
+} // namespace
+
 void forEachEntryName(const QString& folder, EntryKind kind, const std::function<void(const QByteArray&)>& onName)
 {
     SharedFolderRead::State* share = t_sharedRead ? t_sharedRead->m_state.get() : nullptr;
-    if (!share || share->folder != folder) {
-        readFolder(folder, kind, onName, nullptr);
+    if (const std::optional<PackedNames> kept = takeKeptNames(share, folder, kind)) {
+        kept->forEach(onName);
         return;
     }
-    if (share->kept && share->kept->kind == kind) {
-        // Handed out once: a later read of the folder, a Refresh, goes to the disk again.
-        const Kept kept = std::move(*share->kept);
-        share->kept.reset();
-        kept.names.forEach(onName);
-        return;
-    }
-    if (share->reading) {
+    // Only the first read of the shared folder keeps the other kind's names.
+    if (!share || share->folder != folder || share->reading) {
         readFolder(folder, kind, onName, nullptr);
         return;
     }
@@ -236,6 +244,21 @@ void forEachEntryName(const QString& folder, EntryKind kind, const std::function
     readFolder(folder, kind, onName, &kept);
     // Only a read that went through whole serves the other list; after a failure that list reads for itself.
     share->kept = std::move(kept);
+}
+
+PackedNames entryNamesWhere(const QString& folder, EntryKind kind, const std::function<bool(const QByteArray&)>& keep)
+{
+    std::optional<PackedNames> kept = takeKeptNames(t_sharedRead ? t_sharedRead->m_state.get() : nullptr, folder, kind);
+    if (kept) {
+        kept->keepIf(keep);
+        return std::move(*kept);
+    }
+    PackedNames names;
+    forEachEntryName(folder, kind, [&](const QByteArray& bytes) {
+        if (keep(bytes))
+            names.add(bytes.constData(), bytes.size());
+    });
+    return names;
 }
 
 QStringList listFolder(const QString& folder, EntryKind kind)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,24 +17,53 @@ class PackedNames {
 public:
     void add(const char* name, qsizetype length)
     {
-        m_bytes.append(name, length);
-        m_ends.push_back(m_bytes.size());
+        m_bytes.insert(m_bytes.end(), name, name + length);
+        m_ends.push_back(static_cast<qsizetype>(m_bytes.size()));
     }
     void append(const PackedNames& more);
     qsizetype size() const { return static_cast<qsizetype>(m_ends.size()); }
+
+    /** Keeps, in order and in place, only the names keep(bytes) holds for; keep sees each name once. */
+    template <typename Keep> void keepIf(Keep&& keep)
+    {
+        char* const data = m_bytes.data();
+        std::size_t start = 0;
+        std::size_t written = 0;
+        // The kept names since the last one dropped are moved down together, when the next is dropped.
+        std::size_t run = 0;
+        std::size_t kept = 0;
+        const auto moveRun = [&](std::size_t runEnd) {
+            if (written != run)
+                std::memmove(data + written, data + run, runEnd - run);
+            written += runEnd - run;
+        };
+        for (const qsizetype signedEnd : m_ends) {
+            const auto end = static_cast<std::size_t>(signedEnd);
+            if (keep(QByteArray::fromRawData(data + start, static_cast<qsizetype>(end - start)))) {
+                m_ends[kept++] = static_cast<qsizetype>(written + (end - run));
+            } else {
+                moveRun(start);
+                run = end;
+            }
+            start = end;
+        }
+        moveRun(start);
+        m_ends.resize(kept);
+        m_bytes.resize(written);
+    }
 
     /** Hands each name to use in the order added; the bytes are valid only during the call. */
     template <typename Use> void forEach(Use&& use) const
     {
         qsizetype start = 0;
         for (const qsizetype end : m_ends) {
-            use(QByteArray::fromRawData(m_bytes.constData() + start, end - start));
+            use(QByteArray::fromRawData(m_bytes.data() + start, end - start));
             start = end;
         }
     }
 
 private:
-    QByteArray m_bytes;
+    std::vector<char> m_bytes;
     std::vector<qsizetype> m_ends;
 };
 
@@ -72,8 +102,18 @@ public:
 
 private:
     friend void forEachEntryName(const QString&, EntryKind, const std::function<void(const QByteArray&)>&);
+    friend PackedNames entryNamesWhere(const QString&, EntryKind, const std::function<bool(const QByteArray&)>&);
     std::unique_ptr<State> m_state;
 };
+
+/**
+ * The names of one kind in folder for which keep(bytes) holds, packed in
+ * the system's order; keep sees each name once.
+ * @note Where a shared read kept this kind's names, they are sifted in
+ * place, without copying them again.
+ * @throws RuntimeError as forEachEntryName.
+ */
+PackedNames entryNamesWhere(const QString& folder, EntryKind kind, const std::function<bool(const QByteArray&)>& keep);
 
 /**
  * The names in a folder (symbolic links count as what they point to),

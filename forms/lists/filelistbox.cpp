@@ -31,22 +31,22 @@ struct MatchingFiles {
 MatchingFiles matchingFiles(const QString& folder, const QString& pattern, int firstCount)
 {
     const FilePattern filter(pattern);
-    MatchingFiles files { {}, EndFileNames(EndFileNames::End::First, firstCount),
-        EndFileNames(EndFileNames::End::Last, 1) };
+    EndFileNames first(EndFileNames::End::First, firstCount);
+    EndFileNames last(EndFileNames::End::Last, 1);
     QString name;
-    forEachEntryName(folder, EntryKind::Files, [&](const QByteArray& bytes) {
+    PackedNames all = entryNamesWhere(folder, EntryKind::Files, [&](const QByteArray& bytes) {
         if (bytes.front() == '.') // names are never empty
-            return;
+            return false;
         decodeNameInto(bytes, name);
         if (!filter.matches(name))
-            return;
-        files.all.add(bytes.constData(), bytes.size());
-        for (EndFileNames* end : { &files.first, &files.last }) {
+            return false;
+        for (EndFileNames* end : { &first, &last }) {
             if (!end->surelyOutside(bytes))
                 end->add(name);
         }
+        return true;
     });
-    return files;
+    return { std::move(all), std::move(first), std::move(last) };
 }
 
 QStringList sortedNames(const PackedNames& names)

@@ -380,7 +380,7 @@ QStringList FileNameSorter::sorted()
 }
 
 /** How many more names than it keeps an EndFileNames holds before it drops the others. */
-constexpr qsizetype kEndNamesSlack = 4096;
+constexpr qsizetype kEndNamesSlack = 256;
 
 EndFileNames::EndFileNames(End end, qsizetype count)
     : m_end(end)

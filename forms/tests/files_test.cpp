@@ -605,6 +605,78 @@ TEST(ForEachEntryName, ACallbackThatThrowsStopsTheReadingCleanly)
     EXPECT_EQ(seen, 2000);
 }
 
+QStringList namesOf(const PackedNames& names)
+{
+    QStringList all;
+    names.forEach([&all](const QByteArray& bytes) { all << QString::fromLatin1(bytes); });
+    return all;
+}
+
+TEST(PackedNames, KeepIfKeepsTheChosenNamesInOrderInPlace)
+{
+    const QStringList names { "a", "bb", "ccc", "d", "eeeee", "ff", "g" };
+    // Which of the names to keep, as a mask: runs dropped at the start, the end, the middle, or all.
+    const std::vector<std::string> masks { "1111111", "0000000", "0111111", "1111110", "1010101", "1100011", "0011100",
+        "1000000" };
+    for (const std::string& mask : masks) {
+        SCOPED_TRACE(mask);
+        PackedNames packed;
+        for (const QString& name : names)
+            packed.add(name.toLatin1().constData(), name.size());
+        QStringList seen;
+        QStringList expected;
+        packed.keepIf([&](const QByteArray& bytes) {
+            const auto index = seen.size();
+            seen << QString::fromLatin1(bytes);
+            return mask[static_cast<std::size_t>(index)] == '1';
+        });
+        for (qsizetype index = 0; index < names.size(); ++index) {
+            if (mask[static_cast<std::size_t>(index)] == '1')
+                expected << names[index];
+        }
+        EXPECT_EQ(seen, names);
+        EXPECT_EQ(packed.size(), expected.size());
+        EXPECT_EQ(namesOf(packed), expected);
+        // Names added afterwards follow the kept ones.
+        packed.add("z", 1);
+        EXPECT_EQ(namesOf(packed), expected + QStringList { "z" });
+    }
+}
+
+TEST(EntryNamesWhere, SiftsTheNamesASharedReadKeptAsAReadOfTheDiskWould)
+{
+    TempTree tree;
+    for (int serial = 0; serial < 6000; ++serial)
+        tree.file(QStringLiteral("%1.txt").arg(serial), "");
+    for (int serial = 0; serial < 30; ++serial)
+        tree.folder(QStringLiteral("sub%1").arg(serial));
+    // Every third name is dropped, so most kept names move down.
+    const auto keep = [](int& calls) {
+        return [&calls](const QByteArray& bytes) {
+            ++calls;
+            return bytes.left(bytes.indexOf('.')).toInt() % 3 != 0;
+        };
+    };
+    int fromDiskCalls = 0;
+    const QStringList fromDisk = sorted(namesOf(entryNamesWhere(tree.path(), EntryKind::Files, keep(fromDiskCalls))));
+    EXPECT_EQ(fromDiskCalls, 6000);
+    EXPECT_EQ(fromDisk.size(), 4000);
+
+    const SharedFolderRead share(tree.path());
+    int folders = 0;
+    forEachEntryName(tree.path(), EntryKind::Folders, [&folders](const QByteArray&) { ++folders; });
+    EXPECT_EQ(folders, 30);
+    int sharedCalls = 0;
+    EXPECT_EQ(sorted(namesOf(entryNamesWhere(tree.path(), EntryKind::Files, keep(sharedCalls)))), fromDisk);
+    EXPECT_EQ(sharedCalls, 6000);
+    // The kept names are handed out once; a second read goes to the disk and finds the file made since.
+    tree.file(QStringLiteral("6001.txt"), "");
+    int againCalls = 0;
+    EXPECT_EQ(sorted(namesOf(entryNamesWhere(tree.path(), EntryKind::Files, keep(againCalls)))),
+        sorted(fromDisk + QStringList { "6001.txt" }));
+    EXPECT_EQ(againCalls, 6001);
+}
+
 TEST(IsFolder, FollowsLinksAndRejectsTheRest)
 {
     TempTree tree;
