@@ -27,6 +27,15 @@ set(orbalux_runtime_depends
     xdg-utils
     # the fonts the captions are sized for
     fonts-liberation2 fonts-dejavu-core)
+# The media check opens libavformat, libavcodec and libavutil when it first
+# runs (forms/media/libav.cpp), so no link shows them: the packages of the
+# major versions it was built against.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(orbalux_libav REQUIRED libavformat libavcodec libavutil)
+foreach(library avformat avcodec avutil)
+    string(REGEX MATCH "^[0-9]+" major "${orbalux_libav_lib${library}_VERSION}")
+    list(APPEND orbalux_runtime_depends lib${library}${major})
+endforeach()
 list(JOIN orbalux_runtime_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for pictures, texts, sounds and video clips")
 # Debian's form: lines under 80 columns, paragraphs apart (CPack adds the

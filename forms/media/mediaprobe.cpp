@@ -6,22 +6,14 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <QByteArrayView>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avstring.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-}
-
 #include "errors/runtimeerror.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
+#include "media/libav.h"
 #include "media/midifile.h"
 
 namespace forms {
@@ -114,28 +106,21 @@ int pastDeadline(void* opaque)
 struct IoContextFree {
     void operator()(AVIOContext* io) const
     {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
+        libAv().freep(&io->buffer);
+        libAv().ioContextFree(&io);
     }
 };
 using IoContext = std::unique_ptr<AVIOContext, IoContextFree>;
 
 struct FormatContextClose {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { libAv().formatCloseInput(&context); }
 };
 using FormatContext = std::unique_ptr<AVFormatContext, FormatContextClose>;
 
 struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { libAv().packetFree(&packet); }
 };
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
-
-void quietLibraryLog()
-{
-    // A file that is not media is an expected answer here, not something to report on stderr.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 
 /** A failed read is the file's fault, as the file layer reports it; anything else means no playable media. */
 [[noreturn]] void raiseFailure(const FileSource& source, const QString& path)
@@ -147,12 +132,13 @@ void quietLibraryLog()
 
 IoContext openSource(FileSource& source)
 {
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    const LibAv& av = libAv();
+    auto* buffer = static_cast<unsigned char*>(av.malloc(kIoBufferSize));
     if (!buffer)
         throw RuntimeError(OutOfMemory);
-    AVIOContext* io = avio_alloc_context(buffer, kIoBufferSize, 0, &source, readSource, nullptr, seekSource);
+    AVIOContext* io = av.ioAllocContext(buffer, kIoBufferSize, 0, &source, readSource, nullptr, seekSource);
     if (!io) {
-        av_free(buffer);
+        av.free(buffer);
         throw RuntimeError(OutOfMemory);
     }
     return IoContext(io);
@@ -163,7 +149,7 @@ bool isLocalFormat(const AVInputFormat* format)
 {
     if (!format)
         return false;
-    return av_match_list(format->name, kLocalFormats, ',') > 0 || QByteArrayView(format->name).endsWith("_pipe");
+    return libAv().matchList(format->name, kLocalFormats, ',') > 0 || QByteArrayView(format->name).endsWith("_pipe");
 }
 
 /** The limits of time and of what may be opened, on a context about to read the checked file. */
@@ -177,8 +163,8 @@ void limitContext(
     context->interrupt_callback.callback = pastDeadline;
     context->interrupt_callback.opaque = deadline;
     context->io_open = refuseOpen;
-    context->format_whitelist = av_strdup(format->name);
-    context->protocol_whitelist = av_strdup(kLocalProtocols);
+    context->format_whitelist = libAv().strdup(format->name);
+    context->protocol_whitelist = libAv().strdup(kLocalProtocols);
 }
 
 /**
@@ -190,23 +176,24 @@ void limitContext(
 FormatContext openContainer(
     AVIOContext* io, const QByteArray& name, SteadyClock::time_point* deadline, FileSource& source, const QString& path)
 {
+    const LibAv& av = libAv();
     const AVInputFormat* format = nullptr;
-    const int score = av_probe_input_buffer2(io, &format, name.constData(), nullptr, 0, 0);
+    const int score = av.probeInputBuffer(io, &format, name.constData(), nullptr, 0, 0);
     if (score <= AVPROBE_SCORE_RETRY || !isLocalFormat(format))
         raiseFailure(source, path);
-    AVFormatContext* context = avformat_alloc_context();
+    AVFormatContext* context = av.formatAllocContext();
     if (!context)
         throw RuntimeError(OutOfMemory);
     limitContext(context, io, format, deadline);
     if (!context->format_whitelist || !context->protocol_whitelist) {
-        avformat_free_context(context);
+        av.formatFreeContext(context);
         throw RuntimeError(OutOfMemory);
     }
     // On failure avformat_open_input frees the context itself.
-    if (avformat_open_input(&context, name.constData(), format, nullptr) < 0)
+    if (av.formatOpenInput(&context, name.constData(), format, nullptr) < 0)
         raiseFailure(source, path);
     FormatContext opened(context);
-    if (avformat_find_stream_info(context, nullptr) < 0)
+    if (av.formatFindStreamInfo(context, nullptr) < 0)
         raiseFailure(source, path);
     return opened;
 }
@@ -221,20 +208,21 @@ bool isMovingPicture(const AVStream* stream)
 bool isPlayable(const AVStream* stream)
 {
     return (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO || isMovingPicture(stream))
-        && avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
+        && libAv().findDecoder(stream->codecpar->codec_id) != nullptr;
 }
 
 /** A header may promise streams that never got any data; one packet of a playable stream settles it. */
 bool hasPlayableData(AVFormatContext* context, const std::vector<bool>& playable)
 {
-    Packet packet(av_packet_alloc());
+    const LibAv& av = libAv();
+    Packet packet(av.packetAlloc());
     if (!packet)
         throw RuntimeError(OutOfMemory);
     for (int tried = 0; tried < kPacketsToTry; ++tried) {
-        if (av_read_frame(context, packet.get()) < 0)
+        if (av.readFrame(context, packet.get()) < 0)
             return false;
         const bool found = packet->size > 0 && playable[static_cast<size_t>(packet->stream_index)];
-        av_packet_unref(packet.get());
+        av.packetUnref(packet.get());
         if (found)
             return true;
     }
@@ -243,7 +231,6 @@ bool hasPlayableData(AVFormatContext* context, const std::vector<bool>& playable
 
 MediaInfo probeContainer(OpenFile& file, const QString& path)
 {
-    quietLibraryLog();
     FileSource source { file.descriptor(), file.size(), 0, 0 };
     SteadyClock::time_point deadline = SteadyClock::now() + kTimeLimit;
     const IoContext io = openSource(source);

@@ -46,6 +46,11 @@ check_start() {
     done
     check_skin
     check_start_page
+
+    step "no media library before a media file is opened"
+    # They and the many libraries they load are opened at the first media file, not with the program.
+    [ -r "/proc/$PROGRAM_PID/maps" ] || fail "cannot read the viewer's memory map"
+    ! grep -q "libavformat" "/proc/$PROGRAM_PID/maps" || fail "the viewer holds libavformat before any media file"
 }
 
 check_skin() {
