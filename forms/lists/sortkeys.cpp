@@ -379,7 +379,10 @@ QStringList FileNameSorter::sorted()
     return m_runs->sorted();
 }
 
-/** How many more names than it keeps an EndFileNames holds before it drops the others. */
+/**
+ * How many more names than it keeps an EndFileNames holds before it drops the others. Few: in a folder's
+ * order the bound that sets most names aside is found after a few hundred names, and each drop sorts only these.
+ */
 constexpr qsizetype kEndNamesSlack = 256;
 
 EndFileNames::EndFileNames(End end, qsizetype count)

@@ -35,6 +35,7 @@ public:
 
     /** Adds a name; only before the first call of firstSorted or sorted. */
     void add(QString name);
+    /** How many names were added. */
     qsizetype size() const;
 
     /** The names, the first count of them in their final order and the rest in any order. */
