@@ -27,20 +27,19 @@ public:
     template <typename Keep> void keepIf(Keep&& keep)
     {
         char* const data = m_bytes.data();
-        std::size_t start = 0;
-        std::size_t written = 0;
+        qsizetype start = 0;
+        qsizetype written = 0;
         // The kept names since the last one dropped are moved down together, when the next is dropped.
-        std::size_t run = 0;
+        qsizetype run = 0;
         std::size_t kept = 0;
-        const auto moveRun = [&](std::size_t runEnd) {
+        const auto moveRun = [&](qsizetype runEnd) {
             if (written != run)
-                std::memmove(data + written, data + run, runEnd - run);
+                std::memmove(data + written, data + run, static_cast<std::size_t>(runEnd - run));
             written += runEnd - run;
         };
-        for (const qsizetype signedEnd : m_ends) {
-            const auto end = static_cast<std::size_t>(signedEnd);
-            if (keep(QByteArray::fromRawData(data + start, static_cast<qsizetype>(end - start)))) {
-                m_ends[kept++] = static_cast<qsizetype>(written + (end - run));
+        for (const qsizetype end : m_ends) {
+            if (keep(QByteArray::fromRawData(data + start, end - start))) {
+                m_ends[kept++] = written + (end - run);
             } else {
                 moveRun(start);
                 run = end;
@@ -49,7 +48,7 @@ public:
         }
         moveRun(start);
         m_ends.resize(kept);
-        m_bytes.resize(written);
+        m_bytes.resize(static_cast<std::size_t>(written));
     }
 
     /** Hands each name to use in the order added; the bytes are valid only during the call. */
