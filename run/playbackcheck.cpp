@@ -73,10 +73,14 @@ void requirePlayback(int timeoutMs)
     player.play();
     // A click now must not start anything while the window is still being made.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QMediaPlayer::MediaStatus status = player.mediaStatus();
+    // Emptied before it goes: the engine's own destruction removes a loaded decoder's pads and
+    // gets called back half destroyed.
+    player.setSource(QUrl());
 
     if (!error.isEmpty())
         fail(QStringLiteral("the test sound did not play (%1)").arg(error));
-    if (player.mediaStatus() != QMediaPlayer::EndOfMedia)
+    if (status != QMediaPlayer::EndOfMedia)
         fail(QStringLiteral("the test sound did not play to its end"));
 }
 
