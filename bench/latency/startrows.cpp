@@ -35,7 +35,8 @@ constexpr milliseconds kIdleAfter(8000);
 const milliseconds kTimeout(60000);
 
 const char kStartWork[] = "exec → start page on screen, minus the splash's 2.5 s";
-const char kFolderWork[] = "double-click into a folder of 100,000 files → first rows";
+const char kFolderWork[] = "double-click into a folder of 100,000 files, unchanged since last shown → first rows";
+const char kChangedFolderWork[] = "double-click into a folder of 100,000 files, just changed → first rows";
 const char kMemoryWork[] = "idle PSS of the whole process tree, 8 s after start";
 
 /** Page points whose colours, once the page is drawn, tell it is on screen: the header's, and the body's. */
@@ -232,7 +233,16 @@ struct FolderFigures {
     std::vector<double> viewer, ls;
 };
 
-FolderFigures measureFolder(const StartRowsSettings& settings, const fs::path& config)
+/** Adds and removes a file in folder, so its times are those of a change made just now. */
+void changeFolder(const fs::path& folder)
+{
+    const fs::path marker = folder / ".latency-change";
+    std::ofstream(marker).put('x');
+    fs::remove(marker);
+}
+
+/** Times entering the large folder against ls -f; with changed, each one just after the folder changed. */
+FolderFigures measureFolder(const StartRowsSettings& settings, const fs::path& config, bool changed)
 {
     const fs::path parent = largeFolderParent(settings.samples);
     XSession x(kScreenWidth, kScreenHeight);
@@ -242,6 +252,8 @@ FolderFigures measureFolder(const StartRowsSettings& settings, const fs::path& c
         std::fprintf(stderr, "round %d: large folder\n", round + 1);
         for (int turn = 0; turn < 2; ++turn) {
             pause(settings);
+            if (changed)
+                changeFolder(parent / "big");
             if ((turn == 0) == (round % 2 == 0)) {
                 figures.viewer.push_back(browser.enterLargeFolder());
                 browser.leave();
@@ -275,9 +287,11 @@ std::vector<std::string> measureStartRows(const StartRowsSettings& settings)
             tableLine(kStartWork, start.viewerPage, "bare web view, exec → same page", start.barePage, "ms"));
         lines.push_back(tableLine(kMemoryWork, start.viewerPss, "bare web view's tree", start.barePss, "MB"));
     }
-    if (selected(settings, kFolderWork)) {
-        const FolderFigures folder = measureFolder(settings, config);
-        lines.push_back(tableLine(kFolderWork, folder.viewer, "`ls -f` of the same folder", folder.ls, "ms"));
+    for (const auto& [work, changed] : { std::pair { kFolderWork, false }, std::pair { kChangedFolderWork, true } }) {
+        if (!selected(settings, work))
+            continue;
+        const FolderFigures folder = measureFolder(settings, config, changed);
+        lines.push_back(tableLine(work, folder.viewer, "`ls -f` of the same folder", folder.ls, "ms"));
     }
     fs::remove_all(config);
     return lines;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The latency benchmark's rows about starting and browsing: the start page
 // and the idle memory against a bare web view, entering a large folder
-// against ls -f.
+// against ls -f, both unchanged since the viewer last showed it and just
+// changed.
 #pragma once
 
 #include <filesystem>

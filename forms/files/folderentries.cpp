@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -18,6 +19,7 @@
 #include "errors/runtimeerror.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
+#include "files/recentfolders.h"
 #include "files/volumes.h"
 
 namespace forms {
@@ -77,6 +79,7 @@ struct Batch {
     PackedNames wanted;
     PackedNames other;
     bool last = false; ///< nothing follows it
+    bool followedLinks = false; ///< some entry's type was looked up, so it may change without the folder changing
     int error = 0; ///< the errno that ended the reading, if any
 };
 
@@ -96,6 +99,8 @@ Batch readBatch(DIR* dir, mode_t wanted, bool keepOther, std::size_t count)
         }
         if (isDotEntry(entry->d_name))
             continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            batch.followedLinks = true;
         const mode_t type = entryType(dir, entry);
         if (type == wanted)
             batch.wanted.add(entry->d_name, static_cast<qsizetype>(std::strlen(entry->d_name)));
@@ -138,27 +143,58 @@ struct Kept {
     EntryKind kind;
 };
 
+/** Where a read of a large folder collects both kinds for the recent folders, while nothing rules that out. */
+struct Collected {
+    FolderNames names;
+    bool wholly = true; ///< no entry's type was looked up
+};
+
 /** Hands the batch's names on and keeps the other kind's; raises the error that ended it. */
-void deliver(
-    const Batch& batch, const std::function<void(const QByteArray&)>& onName, const QString& folder, Kept* kept)
+void deliver(const Batch& batch, EntryKind kind, const std::function<void(const QByteArray&)>& onName,
+    const QString& folder, Kept* kept, Collected* collected)
 {
     if (kept)
         kept->names.append(batch.other);
+    if (collected) {
+        const bool files = kind == EntryKind::Files;
+        (files ? collected->names.files : collected->names.folders).append(batch.wanted);
+        (files ? collected->names.folders : collected->names.files).append(batch.other);
+        collected->wholly = collected->wholly && !batch.followedLinks;
+    }
     batch.wanted.forEach(onName);
     if (batch.error != 0)
         raiseForErrno(batch.error, folder);
+}
+
+/** Hands on the names of kind from a recent read, keeping the other kind's when kept is given. */
+void deliverRecent(
+    const FolderNames& names, EntryKind kind, const std::function<void(const QByteArray&)>& onName, Kept* kept)
+{
+    const bool files = kind == EntryKind::Files;
+    if (kept)
+        kept->names = files ? names.folders : names.files;
+    (files ? names.files : names.folders).forEach(onName);
 }
 
 /** Reads the folder once, handing on the names of kind and keeping those of the other kind when kept is given. */
 void readFolder(const QString& folder, EntryKind kind, const std::function<void(const QByteArray&)>& onName, Kept* kept)
 {
     requireReadyVolume(folder);
+    const auto now = std::chrono::system_clock::now();
     const DirHandle dir = openFolder(folder);
+    // A large folder read whole lately, unchanged since, is not read again.
+    const std::optional<FolderStamp> stamp = settledStamp(::dirfd(dir.get()), now);
+    if (stamp) {
+        if (const std::shared_ptr<const FolderNames> recent = RecentFolders::instance().find(folder, *stamp)) {
+            deliverRecent(*recent, kind, onName, kept);
+            return;
+        }
+    }
     const mode_t wanted = kind == EntryKind::Files ? S_IFREG : S_IFDIR;
-    const bool keepOther = kept != nullptr;
+    const bool keepOther = kept != nullptr || stamp.has_value();
     const Batch first = readBatch(dir.get(), wanted, keepOther, kFirstBatchNames);
     if (first.last) {
-        deliver(first, onName, folder, kept);
+        deliver(first, kind, onName, folder, kept, nullptr);
         return;
     }
     // A large folder: the rest is read on a second thread while this one handles the names already read.
@@ -172,12 +208,18 @@ void readFolder(const QString& folder, EntryKind kind, const std::function<void(
             queue.push(std::move(batch));
         }
     });
-    deliver(first, onName, folder, kept);
-    for (Batch batch = queue.take();; batch = queue.take()) {
-        deliver(batch, onName, folder, kept);
-        if (batch.last)
-            return;
+    std::optional<Collected> collected;
+    if (stamp)
+        collected.emplace();
+    Collected* const collecting = collected ? &*collected : nullptr;
+    deliver(first, kind, onName, folder, kept, collecting);
+    for (bool last = false; !last;) {
+        const Batch batch = queue.take();
+        deliver(batch, kind, onName, folder, kept, collecting);
+        last = batch.last;
     }
+    if (collected && collected->wholly)
+        RecentFolders::instance().keep(folder, *stamp, std::make_shared<FolderNames>(std::move(collected->names)));
 }
 
 /** The innermost shared read of the calling thread. */

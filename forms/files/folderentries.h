@@ -22,6 +22,8 @@ public:
     }
     void append(const PackedNames& more);
     qsizetype size() const { return static_cast<qsizetype>(m_ends.size()); }
+    /** The memory the names take. */
+    std::size_t bytes() const { return m_bytes.size() + m_ends.size() * sizeof(qsizetype); }
 
     /** Keeps, in order and in place, only the names keep(bytes) holds for; keep sees each name once. */
     template <typename Keep> void keepIf(Keep&& keep)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "files/folderentries.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
+#include "files/recentfolders.h"
 #include "rowname.h"
 #include "temptree.h"
 
@@ -675,6 +678,196 @@ TEST(EntryNamesWhere, SiftsTheNamesASharedReadKeptAsAReadOfTheDiskWould)
     EXPECT_EQ(sorted(namesOf(entryNamesWhere(tree.path(), EntryKind::Files, keep(againCalls)))),
         sorted(fromDisk + QStringList { "6001.txt" }));
     EXPECT_EQ(againCalls, 6001);
+}
+
+// --- Recent folders -------------------------------------------------------------------------------
+
+PackedNames packedOf(const QStringList& names)
+{
+    PackedNames packed;
+    for (const QString& name : names)
+        packed.add(name.toLatin1().constData(), name.size());
+    return packed;
+}
+
+std::shared_ptr<const FolderNames> folderNamesOf(const QStringList& files, const QStringList& folders = {})
+{
+    return std::make_shared<FolderNames>(FolderNames { packedOf(files), packedOf(folders) });
+}
+
+FolderStamp stampAt(long changedNanoseconds)
+{
+    FolderStamp stamp;
+    stamp.device = 1;
+    stamp.inode = 2;
+    stamp.changed = { 1000, changedNanoseconds };
+    stamp.modified = { 1000, 0 };
+    return stamp;
+}
+
+TEST(RecentFolders, ServesAFolderOnlyUnderTheStampItWasReadUnder)
+{
+    // Each field of the stamp on its own marks the folder as changed.
+    const std::vector<std::pair<const char*, std::function<void(FolderStamp&)>>> changes {
+        { "change time", [](FolderStamp& stamp) { stamp.changed.tv_nsec += 1; } },
+        { "modification time", [](FolderStamp& stamp) { stamp.modified.tv_sec += 1; } },
+        { "inode", [](FolderStamp& stamp) { stamp.inode += 1; } },
+        { "device", [](FolderStamp& stamp) { stamp.device += 1; } },
+        { "size", [](FolderStamp& stamp) { stamp.size += 4096; } },
+        { "links", [](FolderStamp& stamp) { stamp.links += 1; } },
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        RecentFolders recent;
+        const auto names = folderNamesOf({ "a.jpg", "b.jpg" }, { "sub" });
+        recent.keep("/pictures", stampAt(5), names);
+        EXPECT_EQ(recent.find("/pictures", stampAt(5)), names);
+        EXPECT_EQ(recent.find("/elsewhere", stampAt(5)), nullptr);
+        FolderStamp changed = stampAt(5);
+        change(changed);
+        EXPECT_EQ(recent.find("/pictures", changed), nullptr);
+        // A stale entry is dropped, not kept for its old stamp.
+        EXPECT_EQ(recent.find("/pictures", stampAt(5)), nullptr);
+    }
+}
+
+TEST(RecentFolders, DropsTheLeastRecentlyUsedPastItsLimits)
+{
+    RecentFolders recent;
+    const auto folder = [](std::size_t serial) { return QStringLiteral("/f%1").arg(serial); };
+    for (std::size_t serial = 0; serial < RecentFolders::kMaxFolders; ++serial)
+        recent.keep(folder(serial), stampAt(0), folderNamesOf({ "x" }));
+    // Using the oldest makes the second oldest the one to go.
+    EXPECT_NE(recent.find(folder(0), stampAt(0)), nullptr);
+    recent.keep(folder(RecentFolders::kMaxFolders), stampAt(0), folderNamesOf({ "x" }));
+    EXPECT_NE(recent.find(folder(0), stampAt(0)), nullptr);
+    EXPECT_EQ(recent.find(folder(1), stampAt(0)), nullptr);
+    EXPECT_NE(recent.find(folder(RecentFolders::kMaxFolders), stampAt(0)), nullptr);
+
+    // Names past the byte limit are not kept at all; a half of it pushes out what it does not fit beside.
+    const auto namesOfSize = [](std::size_t bytes) {
+        auto names = std::make_shared<FolderNames>();
+        const QByteArray name(1000, 'n');
+        while (names->bytes() < bytes)
+            names->files.add(name.constData(), name.size());
+        return names;
+    };
+    recent.keep("/huge", stampAt(0), namesOfSize(RecentFolders::kMaxBytes + 1));
+    EXPECT_EQ(recent.find("/huge", stampAt(0)), nullptr);
+    recent.keep("/half1", stampAt(0), namesOfSize(RecentFolders::kMaxBytes / 2));
+    recent.keep("/half2", stampAt(0), namesOfSize(RecentFolders::kMaxBytes / 2));
+    EXPECT_NE(recent.find("/half2", stampAt(0)), nullptr);
+    EXPECT_EQ(recent.find("/half1", stampAt(0)), nullptr);
+    EXPECT_EQ(recent.find(folder(0), stampAt(0)), nullptr);
+}
+
+/** The stamp of a folder as a read begun at now would see it. */
+std::optional<FolderStamp> stampOf(const QString& folder, std::chrono::system_clock::time_point now)
+{
+    const int fd = ::open(encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<FolderStamp> stamp = settledStamp(fd, now);
+    ::close(fd);
+    return stamp;
+}
+
+TEST(SettledStamp, OnlyAFolderUnchangedForAWhileOnAFileSystemThatKeepsItsTimes)
+{
+    TempTree tree;
+    const auto now = std::chrono::system_clock::now();
+    if (!stampOf(tree.path(), now + 1h))
+        GTEST_SKIP() << "the temporary folder's file system keeps no folder times to trust";
+    EXPECT_FALSE(stampOf(tree.path(), now)) << "changed just now";
+    EXPECT_FALSE(stampOf(tree.path(), now + 1s)) << "changed a moment ago";
+    EXPECT_TRUE(stampOf(tree.path(), now + 3s));
+    EXPECT_FALSE(stampOf(QStringLiteral("/proc/self"), now + 1h)) << "a file system without such times";
+}
+
+/** A large folder of files and subfolders, and another whose subfolder is a link. */
+class RecentFolderReads : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_tree = new TempTree;
+        for (int serial = 0; serial < 1500; ++serial) {
+            s_tree->file(QStringLiteral("large/%1.txt").arg(serial));
+            s_tree->file(QStringLiteral("linked/%1.txt").arg(serial));
+        }
+        s_tree->folder(QStringLiteral("large/sub"));
+        makeSymlink(s_tree->folder(QStringLiteral("target")), s_tree->path() + "/linked/link");
+        s_tree->file(QStringLiteral("small/a.txt"));
+        // The folders' times must settle before a read may be remembered, and they cannot be set back.
+        std::this_thread::sleep_for(2100ms);
+    }
+    static void TearDownTestSuite() { delete s_tree; }
+
+    void SetUp() override
+    {
+        if (!stampOf(s_tree->path(), std::chrono::system_clock::now()))
+            GTEST_SKIP() << "the temporary folder's file system keeps no folder times to trust";
+        RecentFolders::instance().clear();
+    }
+
+    static QString path(const char* relative) { return s_tree->path() + '/' + relative; }
+    static FolderStamp stamp(const char* relative) { return *stampOf(path(relative), std::chrono::system_clock::now()); }
+
+    static TempTree* s_tree;
+};
+
+TempTree* RecentFolderReads::s_tree = nullptr;
+
+TEST_F(RecentFolderReads, AnUnchangedLargeFolderIsServedFromItsLastRead)
+{
+    const QStringList files = sorted(listFolder(path("large"), EntryKind::Files));
+    ASSERT_EQ(files.size(), 1500);
+    const auto kept = RecentFolders::instance().find(path("large"), stamp("large"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(sorted(namesOf(kept->files)), files);
+    EXPECT_EQ(namesOf(kept->folders), QStringList { "sub" });
+
+    // What the folder list and the file list get when they share the read comes from memory too.
+    RecentFolders::instance().keep(path("large"), stamp("large"), folderNamesOf({ "kept.txt" }, { "kept" }));
+    const SharedFolderRead share(path("large"));
+    EXPECT_EQ(listFolder(path("large"), EntryKind::Folders), QStringList { "kept" });
+    EXPECT_EQ(namesOf(entryNamesWhere(path("large"), EntryKind::Files, [](const QByteArray&) { return true; })),
+        QStringList { "kept.txt" });
+}
+
+TEST_F(RecentFolderReads, AnyChangeOfTheFolderSendsTheNextReadToTheDisk)
+{
+    struct Change {
+        const char* what;
+        std::function<int()> make; ///< 0 when it went through
+        qsizetype added;
+    };
+    const auto inLarge = [](const char* name) { return encodeName(path("large/") + name); };
+    const std::vector<Change> changes {
+        { "a file added", [&] { return ::close(::open(inLarge("new.txt").constData(), O_CREAT | O_WRONLY, 0644)); }, 1 },
+        { "a file removed", [&] { return ::unlink(inLarge("new.txt").constData()); }, -1 },
+        { "a file renamed", [&] { return ::rename(inLarge("0.txt").constData(), inLarge("zero.txt").constData()); }, 0 },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const QStringList before = sorted(listFolder(path("large"), EntryKind::Files));
+        // Whatever was kept for the folder as it stands is stale once it changes.
+        RecentFolders::instance().keep(path("large"), *stampOf(path("large"), std::chrono::system_clock::now() + 1h),
+            folderNamesOf({ "stale.txt" }));
+        ASSERT_EQ(change.make(), 0);
+        const QStringList after = sorted(listFolder(path("large"), EntryKind::Files));
+        EXPECT_FALSE(after.contains("stale.txt"));
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after.size(), before.size() + change.added);
+    }
+}
+
+TEST_F(RecentFolderReads, FoldersWithLinksAndSmallFoldersAreNotRemembered)
+{
+    EXPECT_EQ(sorted(listFolder(path("linked"), EntryKind::Folders)), QStringList { "link" });
+    EXPECT_EQ(listFolder(path("small"), EntryKind::Files), QStringList { "a.txt" });
+    // A link's target can change without the folder that holds it changing.
+    EXPECT_EQ(RecentFolders::instance().find(path("linked"), stamp("linked")), nullptr);
+    EXPECT_EQ(RecentFolders::instance().find(path("small"), stamp("small")), nullptr);
 }
 
 TEST(IsFolder, FollowsLinksAndRejectsTheRest)
