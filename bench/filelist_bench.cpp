@@ -33,6 +33,7 @@
 #include <QWidget>
 
 #include "benchmain.h"
+#include "files/recentfolders.h"
 #include "lists/dirlistbox.h"
 #include "lists/filelistbox.h"
 
@@ -265,6 +266,12 @@ int readdirLoop(const QByteArray& folder)
     return entries;
 }
 
+/** Every run reads the folder from the disk, as after a change, not from the last run's read. */
+void forgetRecentReads()
+{
+    forms::RecentFolders::instance().clear();
+}
+
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -304,6 +311,7 @@ void BM_SetPath(benchmark::State& state)
         Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(fnmatchLoop(folder));
         baseline += secondsSince(start);
+        forgetRecentReads();
         start = Clock::now();
         list.setPath(path);
         // A row in the middle: the whole list sorted, not only the rows a shown list paints first.
@@ -376,6 +384,7 @@ template <class List> void firstPaint(benchmark::State& state, const QString& pa
             break;
         }
         watch.arm();
+        forgetRecentReads();
         const Clock::time_point start = Clock::now();
         list.setPath(path);
         if (!watch.waitForPaint()) {

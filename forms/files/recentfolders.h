@@ -52,7 +52,7 @@ struct FolderNames {
 class RecentFolders {
 public:
     static constexpr std::size_t kMaxFolders = 8;
-    static constexpr std::size_t kMaxBytes = std::size_t { 32 } << 20;
+    static constexpr std::size_t kMaxBytes = std::size_t { 16 } << 20;
 
     static RecentFolders& instance();
 
