@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace forms {
@@ -37,7 +37,10 @@ std::chrono::system_clock::time_point timeOf(const timespec& time)
         std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
 }
 
-bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 } // namespace
 

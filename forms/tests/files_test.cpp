@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -810,7 +810,10 @@ protected:
     }
 
     static QString path(const char* relative) { return s_tree->path() + '/' + relative; }
-    static FolderStamp stamp(const char* relative) { return *stampOf(path(relative), std::chrono::system_clock::now()); }
+    static FolderStamp stamp(const char* relative)
+    {
+        return *stampOf(path(relative), std::chrono::system_clock::now());
+    }
 
     static TempTree* s_tree;
 };
@@ -843,9 +846,11 @@ TEST_F(RecentFolderReads, AnyChangeOfTheFolderSendsTheNextReadToTheDisk)
     };
     const auto inLarge = [](const char* name) { return encodeName(path("large/") + name); };
     const std::vector<Change> changes {
-        { "a file added", [&] { return ::close(::open(inLarge("new.txt").constData(), O_CREAT | O_WRONLY, 0644)); }, 1 },
+        { "a file added", [&] { return ::close(::open(inLarge("new.txt").constData(), O_CREAT | O_WRONLY, 0644)); },
+            1 },
         { "a file removed", [&] { return ::unlink(inLarge("new.txt").constData()); }, -1 },
-        { "a file renamed", [&] { return ::rename(inLarge("0.txt").constData(), inLarge("zero.txt").constData()); }, 0 },
+        { "a file renamed", [&] { return ::rename(inLarge("0.txt").constData(), inLarge("zero.txt").constData()); },
+            0 },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
