@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Matches any name against any pattern (UTF-16 input, "pattern\nname") and
 // compares the answer with a plain, slow matcher written from the rule: the
-// fast paths of the file lists' matcher must never change what matches.
+// fast paths of the file lists' matcher, on names and on their bytes, must
+// never change what matches.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/names.h"
 #include "lists/pattern.h"
 
 namespace {
@@ -55,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QString pattern = input.left(split);
     const QString name = input.mid(split + 1);
-    if (forms::FilePattern(pattern).matches(name) != referenceMatches(name, pattern))
+    const forms::FilePattern filter(pattern);
+    if (filter.matches(name) != referenceMatches(name, pattern))
+        std::abort();
+    // The lists match names by their bytes, which decode to what they match.
+    const QByteArray bytes = forms::encodeName(name);
+    if (filter.matchesBytes(bytes) != referenceMatches(forms::decodeName(bytes), pattern))
         std::abort();
     return 0;
 }

@@ -35,14 +35,17 @@ MatchingFiles matchingFiles(const QString& folder, const QString& pattern, int f
     EndFileNames last(EndFileNames::End::Last, 1);
     QString name;
     PackedNames all = entryNamesWhere(folder, EntryKind::Files, [&](const QByteArray& bytes) {
-        if (bytes.front() == '.') // names are never empty
+        if (bytes.front() == '.' || !filter.matchesBytes(bytes)) // names are never empty
             return false;
-        decodeNameInto(bytes, name);
-        if (!filter.matches(name))
-            return false;
+        // Most names are told apart from the ends by their bytes alone, and never decoded here.
+        bool decoded = false;
         for (EndFileNames* end : { &first, &last }) {
-            if (!end->surelyOutside(bytes))
-                end->add(name);
+            if (end->surelyOutside(bytes))
+                continue;
+            if (!decoded)
+                decodeNameInto(bytes, name);
+            decoded = true;
+            end->add(name);
         }
         return true;
     });

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "lists/pattern.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include <QStringList>
+
+#include "files/names.h"
 
 namespace forms {
 
@@ -89,6 +92,26 @@ std::optional<std::u16string> foldedExtension(const QString& name)
     return result;
 }
 
+/** The extension of a name of ASCII bytes, lowered (which is folding it); nothing without a dot. */
+std::optional<std::u16string> asciiExtension(const QByteArray& bytes)
+{
+    const qsizetype dot = bytes.lastIndexOf('.');
+    if (dot < 0)
+        return std::nullopt;
+    std::u16string result;
+    result.reserve(static_cast<size_t>(bytes.size() - dot - 1));
+    for (qsizetype index = dot + 1; index < bytes.size(); ++index) {
+        const char byte = bytes[index];
+        result.push_back(static_cast<char16_t>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte));
+    }
+    return result;
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
 } // namespace
 
 FilePattern::FilePattern(const QString& pattern)
@@ -115,6 +138,21 @@ bool FilePattern::matches(const QString& name) const
             return true;
     }
     return !m_otherWildcards.empty() && matchesOtherWildcards(name);
+}
+
+bool FilePattern::matchesBytes(const QByteArray& bytes) const
+{
+    if (m_matchesAll)
+        return true;
+    // An ASCII name decodes to the same characters, so its extension can be looked up from its bytes.
+    if (!isAscii(bytes))
+        return matches(decodeName(bytes));
+    if (!m_extensions.empty()) {
+        const std::optional<std::u16string> extension = asciiExtension(bytes);
+        if (extension && m_extensions.contains(*extension))
+            return true;
+    }
+    return !m_otherWildcards.empty() && matchesOtherWildcards(QString::fromLatin1(bytes));
 }
 
 bool FilePattern::matchesOtherWildcards(const QString& name) const

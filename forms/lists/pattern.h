@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace forms {
@@ -28,6 +29,8 @@ public:
     explicit FilePattern(const QString& pattern);
 
     bool matches(const QString& name) const;
+    /** matches() for a name as its raw bytes (decoded as decodeName does), mostly without decoding them. */
+    bool matchesBytes(const QByteArray& bytes) const;
 
 private:
     using CodePoints = std::vector<char32_t>;

@@ -39,6 +39,7 @@ TEST_P(PatternTest, Matches)
 {
     const PatternCase& row = GetParam();
     EXPECT_EQ(matchesPattern(decodeName(QByteArray(row.file)), QString::fromUtf8(row.pattern)), row.matches);
+    EXPECT_EQ(FilePattern(QString::fromUtf8(row.pattern)).matchesBytes(QByteArray(row.file)), row.matches);
 }
 
 constexpr const char* kPathological = "*a*a*a*a*a*a*a*a*a*a*b";
@@ -106,6 +107,26 @@ TEST(Patterns, ExtensionLookupAgreesWithWildcardMatching)
         for (const QString& name : names)
             ASSERT_EQ(looked.matches(name), wildcard.matches(name))
                 << "*." << extension.toStdString() << " on " << name.toStdString();
+    }
+}
+
+// The file lists match a name by its bytes; that must agree with matching the name decoded.
+TEST(Patterns, MatchingBytesAgreesWithMatchingTheDecodedName)
+{
+    const QStringList pieces = { "a", "Z", "jpg", "JPG", "Jpeg", "tar", "gz", ".", "..", "_", "1", " ", "\u00E9",
+        "\u00C9", "\u212A", "k", "\u017F", "s" };
+    QList<QByteArray> names;
+    for (const QString& name : randomNames(pieces, 3000, 6, 11))
+        names << encodeName(name);
+    // Bytes that are not UTF-8 decode to escapes.
+    names << QByteArray("photo.\xE9") << QByteArray("\xC8ierna.JPG") << QByteArray("a.jp\xFF");
+    const char* patterns[]
+        = { kPictures, "*.*", "*.jpg", "*.TAR.GZ", "*.", "a*.jpg", "*.jpg;?.*", "*.\xC3\xA9", "*.k", "" };
+    for (const char* pattern : patterns) {
+        const FilePattern filter(QString::fromUtf8(pattern));
+        for (const QByteArray& name : names)
+            ASSERT_EQ(filter.matchesBytes(name), filter.matches(decodeName(name)))
+                << pattern << " on " << name.toStdString();
     }
 }
 
