@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Feeds any bytes to the RTF reader: it must finish, within bounds, with
-// well-formed text whose runs all have a format.
+// well-formed text whose runs all have a format and whose alignments
+// start at paragraphs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || run.start > document.text.size())
             std::abort();
         previous = run.start;
+    }
+    // Alignments start at paragraphs that hold text, in order, each differing from the one before.
+    previous = -1;
+    forms::RtfAlignment before = forms::RtfAlignment::Left;
+    for (const forms::RtfAlignmentRun& run : document.alignments) {
+        if (run.start <= previous || run.start >= document.text.size() || run.alignment == before
+            || (run.start > 0 && document.text.at(run.start - 1) != u'\n'))
+            std::abort();
+        previous = run.start;
+        before = run.alignment;
     }
     for (qsizetype i = 0; i < document.text.size(); ++i) {
         const QChar c = document.text.at(i);

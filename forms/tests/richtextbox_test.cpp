@@ -339,12 +339,12 @@ const char kStyledRtf[]
     = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Liberation Sans;}"
       "{\\f1\\froman\\fcharset238 Liberation Serif;}{\\f2\\fmodern DejaVu Sans Mono;}}"
       "{\\colortbl;\\red192\\green0\\blue0;\\red0\\green96\\blue0;\\red255\\green255\\blue0;}"
-      "\\f0\\fs28 Nadpis {\\b tu\\'e8n\\'fd} a {\\i kurz\\'edva}\\par"
-      "{\\f1\\fs20 \\cf1 \\'e8erven\\'e1 {\\highlight3 zv\\'fdraznen\\'e1} {\\ul pod\\'e8iarknut\\'e1}}\\par"
+      "\\qc\\f0\\fs28 Nadpis {\\b tu\\'e8n\\'fd} a {\\i kurz\\'edva}\\par\\pard"
+      "\\qr{\\f1\\fs20 \\cf1 \\'e8erven\\'e1 {\\highlight3 zv\\'fdraznen\\'e1} {\\ul pod\\'e8iarknut\\'e1}}\\par\\pard"
       "\\trowd\\cellx2000\\cellx4000 bunka 1\\cell bunka 2\\cell\\row"
       "{\\f2 k\\'f3d();\\line druh\\'fd riadok}\\par"
-      "Dlh\\'fd odsek, ktor\\'fd sa zalom\\'ed na viac riadkov, lebo je \\'9airok\\'fd ako cel\\'e9 okno "
-      "a e\\'9ate o nie\\'e8o viac, aby sa zalomil aspo\\'f2 dvakr\\'e1t v okne tejto ve\\'ebkosti.\\par"
+      "\\qj Dlh\\'fd odsek, ktor\\'fd sa zalom\\'ed na viac riadkov, lebo je \\'9airok\\'fd ako cel\\'e9 okno "
+      "a e\\'9ate o nie\\'e8o viac, aby sa zalomil aspo\\'f2 dvakr\\'e1t v okne tejto ve\\'ebkosti.\\par\\pard"
       "{\\super 2} x {\\sub i} {\\strike pre\\'e8iarknut\\'e9}}";
 
 /** The share of pixels in which two pictures of the same size differ. */
@@ -384,6 +384,53 @@ TEST(RichTextView, LooksAsATextDocumentDrawsTheSameRtf)
     ASSERT_EQ(shown.size(), expected.size());
     EXPECT_LT(differingShare(shown, expected), 0.001);
     EXPECT_TRUE(hasDrawing(shown));
+}
+
+/** The left and right edges of what is drawn in the image, or (-1, -1) for nothing. */
+std::pair<int, int> inkColumns(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != background) {
+                left = left < 0 ? x : left;
+                right = x;
+                break;
+            }
+        }
+    }
+    return { left, right };
+}
+
+TEST(RichTextView, SetsEachParagraphAsItsAlignmentSays)
+{
+    struct Row {
+        const char* name;
+        const char* rtf;
+        std::function<bool(int left, int right, int width)> placed;
+    };
+    const Row rows[] = {
+        { "left by default", "{\\rtf1 Slovo\\par}", [](int left, int, int) { return left < 10; } },
+        { "centred", "{\\rtf1 \\qc Slovo\\par}",
+            [](int left, int right, int width) { return left > 50 && std::abs(left - (width - 1 - right)) <= 3; } },
+        { "right", "{\\rtf1 \\qr Slovo\\par}",
+            [](int left, int right, int width) { return left > 50 && width - right < 10; } },
+        { "left again after \\pard", "{\\rtf1 \\qr\\pard Slovo\\par}", [](int left, int, int) { return left < 10; } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RichTextView view(nullptr);
+        view.resize(300, 80);
+        view.setDocument(readRtf(row.rtf));
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QImage shown = view.viewport()->grab().toImage();
+        const auto [left, right] = inkColumns(shown);
+        ASSERT_GE(left, 0);
+        EXPECT_TRUE(row.placed(left, right, shown.width())) << left << ".." << right << " of " << shown.width();
+    }
 }
 
 /** An RTF document of a shape that a whole-document layout takes minutes over. */

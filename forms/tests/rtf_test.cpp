@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -89,6 +90,55 @@ TEST(RtfReader, KeepsLineBreaksApartFromParagraphs)
     EXPECT_EQ(document.text, QString::fromUtf16(u"a\u2028b\nc"));
     std::unique_ptr<QTextDocument> shown(document.toTextDocument(nullptr));
     EXPECT_EQ(shown->blockCount(), 2);
+}
+
+/** The alignment of each paragraph of the document, in order. */
+std::vector<RtfAlignment> paragraphAlignments(const RtfDocument& document)
+{
+    std::vector<RtfAlignment> alignments;
+    qsizetype start = 0;
+    for (const QString& paragraph : document.text.split(u'\n')) {
+        alignments.push_back(document.alignmentAt(start));
+        start += paragraph.size() + 1;
+    }
+    return alignments;
+}
+
+TEST(RtfReader, ReadsParagraphAlignment)
+{
+    using enum RtfAlignment;
+    struct Row {
+        const char* name;
+        QByteArray rtf;
+        std::vector<RtfAlignment> alignments;
+    };
+    const Row rows[] = {
+        { "left without a word for it", "{\\rtf1 a\\par b}", { Left, Left } },
+        { "lasts until \\pard", "{\\rtf1 \\qc a\\par b\\par\\pard c\\par}", { Center, Center, Left } },
+        { "each word", "{\\rtf1 \\qr a\\par\\qj b\\par\\qd c\\par\\ql d}", { Right, Justify, Justify, Left } },
+        { "ends with its group", "{\\rtf1 {\\qr a\\par}b\\par}", { Right, Left } },
+        { "\\plain keeps it", "{\\rtf1 \\qc\\plain a\\par}", { Center } },
+        { "the one in force at the mark", "{\\rtf1 a\\qc\\par b}", { Center, Center } },
+        { "a last paragraph without a mark", "{\\rtf1 a\\par\\qr b}", { Left, Right } },
+        { "empty paragraphs between", "{\\rtf1 \\qc a\\par\\par\\pard b\\par}", { Center, Center, Left } },
+        { "a table row reads from the left", "{\\rtf1 \\qc\\intbl x\\cell y\\cell\\row after\\par}", { Left, Center } },
+        { "inside a skipped destination it is no paragraph's", "{\\rtf1 {\\*\\unknown \\qc hidden\\par}a\\par}",
+            { Left } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RtfDocument document = readRtf(row.rtf);
+        EXPECT_EQ(paragraphAlignments(document), row.alignments);
+        // The text document sets the same alignment on each of its blocks.
+        std::unique_ptr<QTextDocument> shown(document.toTextDocument(nullptr));
+        std::vector<Qt::Alignment> blocks;
+        for (QTextBlock block = shown->begin(); block.isValid(); block = block.next())
+            blocks.push_back(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+        std::vector<Qt::Alignment> expected;
+        for (const RtfAlignment alignment : row.alignments)
+            expected.push_back(textAlignment(alignment));
+        EXPECT_EQ(blocks, expected);
+    }
 }
 
 /** The format of the run that holds the first occurrence of word. */

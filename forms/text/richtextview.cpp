@@ -174,6 +174,7 @@ const QTextLayout& RichTextView::layoutOf(size_t block)
     auto layout = std::make_unique<QTextLayout>(m_document.text.mid(start, length), font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(textAlignment(m_document.alignmentAt(start)));
     layout->setTextOption(option);
     QList<QTextLayout::FormatRange> ranges;
     const std::vector<RtfRun>& runs = m_document.runs;

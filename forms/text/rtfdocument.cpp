@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "text/rtfdocument.h"
 
+#include <algorithm>
+
+#include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -45,6 +49,28 @@ QTextCharFormat textCharFormat(const RtfCharFormat& format)
     return result;
 }
 
+Qt::Alignment textAlignment(RtfAlignment alignment)
+{
+    switch (alignment) {
+    case RtfAlignment::Center:
+        return Qt::AlignHCenter;
+    case RtfAlignment::Right:
+        return Qt::AlignRight;
+    case RtfAlignment::Justify:
+        return Qt::AlignJustify;
+    case RtfAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+RtfAlignment RtfDocument::alignmentAt(qsizetype position) const
+{
+    const auto after = std::upper_bound(alignments.begin(), alignments.end(), position,
+        [](qsizetype at, const RtfAlignmentRun& run) { return at < run.start; });
+    return after == alignments.begin() ? RtfAlignment::Left : (after - 1)->alignment;
+}
+
 QString RtfDocument::plainText() const
 {
     QString plain = text;
@@ -67,6 +93,11 @@ QTextDocument* RtfDocument::toTextDocument(QObject* parent) const
         const qsizetype start = runs[i].start;
         const qsizetype end = i + 1 < runs.size() ? runs[i + 1].start : text.size();
         cursor.insertText(text.sliced(start, end - start), charFormats[static_cast<size_t>(runs[i].format)]);
+    }
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setAlignment(textAlignment(alignmentAt(block.position())));
+        QTextCursor(block).setBlockFormat(format);
     }
     cursor.endEditBlock();
     return document;

@@ -35,6 +35,18 @@ struct RtfCharFormat {
     bool operator==(const RtfCharFormat&) const = default;
 };
 
+/** How the lines of a paragraph sit between its margins. */
+enum class RtfAlignment { Left, Center, Right, Justify };
+
+/** Where a run of paragraphs of one alignment starts (a paragraph's first position), and their alignment. */
+struct RtfAlignmentRun {
+    qsizetype start = 0;
+    RtfAlignment alignment = RtfAlignment::Left;
+};
+
+/** The alignment flag that sets text as alignment does. */
+Qt::Alignment textAlignment(RtfAlignment alignment);
+
 /** The text format that draws text in an RTF format. */
 QTextCharFormat textCharFormat(const RtfCharFormat& format);
 
@@ -54,9 +66,13 @@ struct RtfDocument {
     /** In the order of the text; each run lasts to the next one's start. */
     std::vector<RtfRun> runs;
     std::vector<RtfCharFormat> formats;
+    /** In the order of the text; each lasts to the next one's start; paragraphs before the first are left-aligned. */
+    std::vector<RtfAlignmentRun> alignments;
     /** True when the document holds more than the reader was allowed to keep, and only that part. */
     bool overBudget = false;
 
+    /** The alignment of the paragraph that holds position. */
+    RtfAlignment alignmentAt(qsizetype position) const;
     /** The text with line breaks as LF. */
     QString plainText() const;
     /** A text document holding the text and its formatting. */

@@ -47,6 +47,7 @@ struct Group {
     int foreground = kNoColor;
     int background = kNoColor;
     int unicodeSkip = 1;
+    RtfAlignment alignment = RtfAlignment::Left; ///< a paragraph property: \plain leaves it, \pard resets it
 };
 
 /** A character format before the font and colour tables resolve it. */
@@ -75,6 +76,10 @@ struct FontEntry {
 enum class Word : quint8 {
     Paragraph,
     ParagraphDefaults,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
     LineBreak,
     Tab,
     Cell,
@@ -136,6 +141,10 @@ const WordTable& words()
         WordTable t;
         addWords(t, { "par", "sect", "page" }, Word::Paragraph);
         addWords(t, { "pard" }, Word::ParagraphDefaults);
+        addWords(t, { "ql" }, Word::AlignLeft);
+        addWords(t, { "qc" }, Word::AlignCenter);
+        addWords(t, { "qr" }, Word::AlignRight);
+        addWords(t, { "qj", "qd" }, Word::AlignJustify);
         addWords(t, { "line" }, Word::LineBreak);
         addWords(t, { "tab" }, Word::Tab);
         addWords(t, { "cell", "nestcell" }, Word::Cell);
@@ -323,6 +332,7 @@ private:
     void emitCharacter(char16_t character);
     void emitUnicode(int value);
     void breakParagraph();
+    void endParagraph(RtfAlignment alignment);
     void endCell();
     void endRow();
     void fontTableText(QByteArrayView bytes);
@@ -354,6 +364,8 @@ private:
     std::vector<FormatKey> m_keys;
     std::map<FormatKey, int> m_formatIndex;
     int m_pendingBreaks = 0;
+    qsizetype m_paragraphStart = 0; ///< where the paragraph being read starts, once its text comes
+    RtfAlignment m_textAlignment = RtfAlignment::Left; ///< in force where text was last written
     qsizetype m_cellEnd = -1;
 
     std::unordered_map<int, FontEntry> m_fonts;
@@ -690,6 +702,7 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
         Group plain;
         plain.destination = g.destination;
         plain.unicodeSkip = g.unicodeSkip;
+        plain.alignment = g.alignment;
         g = plain;
         break;
     }
@@ -732,6 +745,19 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
         break;
     case Word::NoSuperSub:
         g.position = RtfCharFormat::Position::Normal;
+        break;
+    case Word::ParagraphDefaults:
+    case Word::AlignLeft:
+        g.alignment = RtfAlignment::Left;
+        break;
+    case Word::AlignCenter:
+        g.alignment = RtfAlignment::Center;
+        break;
+    case Word::AlignRight:
+        g.alignment = RtfAlignment::Right;
+        break;
+    case Word::AlignJustify:
+        g.alignment = RtfAlignment::Justify;
         break;
     default:
         break;
@@ -921,6 +947,7 @@ void RtfReader::flushBytes()
 
 void RtfReader::beginText()
 {
+    m_textAlignment = group().alignment;
     ensureRun();
     if (m_pendingBreaks > 0) {
         m_document.text.append(QString(m_pendingBreaks, u'\n'));
@@ -979,7 +1006,19 @@ void RtfReader::breakParagraph()
 {
     // A paragraph mark ends a paragraph; only text after it opens the next, so a final \par adds no empty one.
     if (group().destination == Destination::Text)
-        ++m_pendingBreaks;
+        endParagraph(group().alignment);
+}
+
+void RtfReader::endParagraph(RtfAlignment alignment)
+{
+    // A paragraph takes the alignment in force at its mark. An empty one draws nothing, so it needs none of its
+    // own, and the alignments never outnumber the characters.
+    std::vector<RtfAlignmentRun>& alignments = m_document.alignments;
+    const RtfAlignment before = alignments.empty() ? RtfAlignment::Left : alignments.back().alignment;
+    if (alignment != before && m_document.text.size() > m_paragraphStart)
+        alignments.push_back({ m_paragraphStart, alignment });
+    ++m_pendingBreaks;
+    m_paragraphStart = m_document.text.size() + m_pendingBreaks;
 }
 
 void RtfReader::endCell()
@@ -999,7 +1038,8 @@ void RtfReader::endRow()
             m_document.runs.pop_back();
     }
     m_cellEnd = -1;
-    ++m_pendingBreaks;
+    // A row's cells are one line of tab-separated text, which only reads as a row from the left.
+    endParagraph(RtfAlignment::Left);
 }
 
 const CodePage& RtfReader::codePageNumbered(int number)
@@ -1051,6 +1091,9 @@ RtfDocument RtfReader::finish()
 {
     if (!m_groups.empty())
         flushBytes();
+    // The last paragraph may end without a mark.
+    if (m_document.text.size() > m_paragraphStart)
+        endParagraph(m_textAlignment);
     checkLimits();
     repairSurrogates(m_document.text);
     m_document.formats.reserve(m_keys.size());

@@ -20,7 +20,7 @@ struct RtfLimits {
 };
 
 /**
- * Reads an RTF document: paragraphs, line breaks and tabs; bold, italic,
+ * Reads an RTF document: paragraphs and their alignment, line breaks and tabs; bold, italic,
  * underline, strike-through, superscript and subscript; fonts from the font
  * table with their sizes; text and highlight colours from the colour table;
  * \'xx in the code page in force (the font's charset or \ansicpg); \uN with
