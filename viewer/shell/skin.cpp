@@ -2,6 +2,8 @@
 // The skin engine: the whole skin loaded onto the window at start, and the
 // pressed and released pictures of the eight window images.
 #include <functional>
+#include <map>
+#include <string_view>
 
 #include "dialogs/msgbox.h"
 #include "errors/runtimeerror.h"
@@ -50,8 +52,14 @@ void frmHlavne::DefaultAll()
     };
     Praca();
     try {
-        for (const auto& [file, target] : loads)
-            target(loadSkinBitmap(file));
+        // Several controls share a bitmap: each file is read and decoded once, and its pixels shared.
+        std::map<std::string_view, forms::Picture> loaded;
+        for (const auto& [file, target] : loads) {
+            auto picture = loaded.find(file);
+            if (picture == loaded.end())
+                picture = loaded.emplace(file, loadSkinBitmap(file)).first;
+            target(picture->second);
+        }
     } catch (const forms::RuntimeError&) {
         forms::MsgBox(QStringLiteral("Počas načítavania skinu nastala chyba! Skontrolujte, či je skin úplný a správne "
                                      "nakonfigurovaný a nastavte ho znovu. Teraz sa nastaví východzí skin."),
