@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Feeds any bytes to the RTF reader: it must finish, within bounds, with
-// well-formed text whose runs all have a format and whose alignments
-// start at paragraphs.
+// well-formed text whose runs all have a format and whose paragraph
+// formats start at paragraphs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         previous = run.start;
     }
-    // Alignments start at paragraphs that hold text, in order, each differing from the one before.
+    // Paragraph formats start at paragraphs that hold text, in order, each differing from the one before.
     previous = -1;
-    forms::RtfAlignment before = forms::RtfAlignment::Left;
-    for (const forms::RtfAlignmentRun& run : document.alignments) {
-        if (run.start <= previous || run.start >= document.text.size() || run.alignment == before
+    forms::RtfParagraphFormat before;
+    for (const forms::RtfParagraphRun& run : document.paragraphs) {
+        if (run.start <= previous || run.start >= document.text.size() || run.format == before
             || (run.start > 0 && document.text.at(run.start - 1) != u'\n'))
             std::abort();
         previous = run.start;
-        before = run.alignment;
+        before = run.format;
     }
     for (qsizetype i = 0; i < document.text.size(); ++i) {
         const QChar c = document.text.at(i);

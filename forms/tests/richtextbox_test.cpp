@@ -340,10 +340,12 @@ const char kStyledRtf[]
       "{\\f1\\froman\\fcharset238 Liberation Serif;}{\\f2\\fmodern DejaVu Sans Mono;}}"
       "{\\colortbl;\\red192\\green0\\blue0;\\red0\\green96\\blue0;\\red255\\green255\\blue0;}"
       "\\qc\\f0\\fs28 Nadpis {\\b tu\\'e8n\\'fd} a {\\i kurz\\'edva}\\par\\pard"
-      "\\qr{\\f1\\fs20 \\cf1 \\'e8erven\\'e1 {\\highlight3 zv\\'fdraznen\\'e1} {\\ul pod\\'e8iarknut\\'e1}}\\par\\pard"
+      "\\qr\\ri720\\sb240{\\f1\\fs20 \\cf1 \\'e8erven\\'e1 {\\highlight3 zv\\'fdraznen\\'e1} {\\ul "
+      "pod\\'e8iarknut\\'e1}}\\par\\pard"
       "\\trowd\\cellx2000\\cellx4000 bunka 1\\cell bunka 2\\cell\\row"
       "{\\f2 k\\'f3d();\\line druh\\'fd riadok}\\par"
-      "\\qj Dlh\\'fd odsek, ktor\\'fd sa zalom\\'ed na viac riadkov, lebo je \\'9airok\\'fd ako cel\\'e9 okno "
+      "\\qj\\li720\\fi-360\\sa180 Dlh\\'fd odsek, ktor\\'fd sa zalom\\'ed na viac riadkov, lebo je \\'9airok\\'fd ako "
+      "cel\\'e9 okno "
       "a e\\'9ate o nie\\'e8o viac, aby sa zalomil aspo\\'f2 dvakr\\'e1t v okne tejto ve\\'ebkosti.\\par\\pard"
       "{\\super 2} x {\\sub i} {\\strike pre\\'e8iarknut\\'e9}}";
 
@@ -364,10 +366,10 @@ TEST(RichTextView, LooksAsATextDocumentDrawsTheSameRtf)
     QTextEdit reference;
     reference.setReadOnly(true);
     reference.resize(473, 353);
-    QTextDocument* document = readRtf(kStyledRtf).toTextDocument(&reference);
+    RichTextView view(nullptr);
+    QTextDocument* document = readRtf(kStyledRtf).toTextDocument(&reference, view.logicalDpiX());
     document->setDefaultFont(font);
     reference.setDocument(document);
-    RichTextView view(nullptr);
     view.setFont(font);
     view.resize(473, 353);
     view.setDocument(readRtf(kStyledRtf));
@@ -418,6 +420,13 @@ TEST(RichTextView, SetsEachParagraphAsItsAlignmentSays)
         { "right", "{\\rtf1 \\qr Slovo\\par}",
             [](int left, int right, int width) { return left > 50 && width - right < 10; } },
         { "left again after \\pard", "{\\rtf1 \\qr\\pard Slovo\\par}", [](int left, int, int) { return left < 10; } },
+        // An inch is 96 pixels here.
+        { "indented an inch", "{\\rtf1 \\li1440 Slovo\\par}",
+            [](int left, int, int) { return left >= 96 && left < 106; } },
+        { "right, an inch from the right", "{\\rtf1 \\qr\\ri1440 Slovo\\par}",
+            [](int, int right, int width) { return width - right > 96 && width - right < 106; } },
+        { "a first line hanging back to the margin", "{\\rtf1 \\li1440\\fi-1440 Slovo\\par}",
+            [](int left, int, int) { return left < 10; } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -431,6 +440,51 @@ TEST(RichTextView, SetsEachParagraphAsItsAlignmentSays)
         ASSERT_GE(left, 0);
         EXPECT_TRUE(row.placed(left, right, shown.width())) << left << ".." << right << " of " << shown.width();
     }
+}
+
+TEST(RichTextView, ATabAfterAHangingBulletGoesToTheLeftIndent)
+{
+    RichTextView view(nullptr);
+    view.resize(400, 80);
+    // A bullet half an inch in, its text an inch in: 48 and 96 pixels here.
+    view.setDocument(readRtf("{\\rtf1 \\li1440\\fi-720 \\bullet\\tab Slovo\\par}"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage shown = view.viewport()->grab().toImage();
+    const auto [bullet, end] = inkColumns(shown);
+    EXPECT_GE(bullet, 48);
+    EXPECT_LT(bullet, 58);
+    const auto [text, textEnd] = inkColumns(shown.copy(70, 0, shown.width() - 70, shown.height()));
+    EXPECT_GE(text + 70, 96);
+    EXPECT_LT(text + 70, 106);
+}
+
+TEST(RichTextView, KeepsTheSpaceBeforeAndAfterParagraphs)
+{
+    const auto firstInkRow = [](const QByteArray& rtf) {
+        RichTextView view(nullptr);
+        view.resize(300, 300);
+        view.setDocument(readRtf(rtf));
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QImage shown = view.viewport()->grab().toImage();
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != shown.pixel(0, 0))
+                    return y;
+            }
+        }
+        return -1;
+    };
+    const int plain = firstInkRow("{\\rtf1 a\\par b\\par}");
+    ASSERT_GE(plain, 0);
+    // An inch is 96 pixels here: before the first paragraph, and between two.
+    EXPECT_EQ(firstInkRow("{\\rtf1 \\sb1440 a\\par}"), plain + 96);
+    // The first paragraph in white, so that the second's ink comes first: the space after and before add up.
+    const QByteArray white = "{\\rtf1{\\colortbl;\\red255\\green255\\blue255;}{\\cf1 a}";
+    const int second = firstInkRow(white + "\\par b\\par}");
+    ASSERT_GT(second, plain);
+    EXPECT_EQ(firstInkRow(white + "\\sa720\\par\\pard\\sb720 b\\par}"), second + 96);
 }
 
 /** An RTF document of a shape that a whole-document layout takes minutes over. */

@@ -98,7 +98,7 @@ std::vector<RtfAlignment> paragraphAlignments(const RtfDocument& document)
     std::vector<RtfAlignment> alignments;
     qsizetype start = 0;
     for (const QString& paragraph : document.text.split(u'\n')) {
-        alignments.push_back(document.alignmentAt(start));
+        alignments.push_back(document.paragraphFormatAt(start).alignment);
         start += paragraph.size() + 1;
     }
     return alignments;
@@ -138,6 +138,33 @@ TEST(RtfReader, ReadsParagraphAlignment)
         for (const RtfAlignment alignment : row.alignments)
             expected.push_back(textAlignment(alignment));
         EXPECT_EQ(blocks, expected);
+    }
+}
+
+TEST(RtfReader, ReadsParagraphIndentsAndSpacing)
+{
+    struct Row {
+        const char* name;
+        QByteArray rtf;
+        RtfParagraphFormat format; ///< of the paragraph "x"
+    };
+    const Row rows[] = {
+        { "indents and spacing", "{\\rtf1 \\li720\\ri360\\fi-360\\sb240\\sa120 x\\par}",
+            { RtfAlignment::Left, 720, 360, -360, 240, 120 } },
+        { "the words for either direction", "{\\rtf1 \\lin100\\rin200 x}", { RtfAlignment::Left, 100, 200, 0, 0, 0 } },
+        { "\\pard sets all back", "{\\rtf1 \\qc\\li720\\sa120 a\\par\\pard x\\par}", {} },
+        { "\\plain keeps them", "{\\rtf1 \\qr\\li720\\plain x\\par}", { RtfAlignment::Right, 720, 0, 0, 0, 0 } },
+        { "they end with their group", "{\\rtf1 {\\li720 a\\par}x\\par}", {} },
+        { "beyond a page's width, a page's width", "{\\rtf1 \\li99999999\\fi-99999999\\sa99999999 x}",
+            { RtfAlignment::Left, 31680, 0, -31680, 0, 31680 } },
+        { "no space is negative", "{\\rtf1 \\sb-100\\sa-100 x}", {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RtfDocument document = readRtf(row.rtf);
+        const qsizetype at = document.text.indexOf(u'x');
+        ASSERT_GE(at, 0);
+        EXPECT_TRUE(document.paragraphFormatAt(at) == row.format);
     }
 }
 

@@ -160,22 +160,25 @@ qreal RichTextView::layoutWidth() const
     return std::max<qreal>(1, viewport()->width() - 2 * kMargin);
 }
 
-const QTextLayout& RichTextView::layoutOf(size_t block)
+RichTextView::BlockPlace RichTextView::placeOf(size_t block, const RtfParagraphFormat& paragraph) const
 {
-    if (const auto found = m_layouts.find(block); found != m_layouts.end())
-        return *found->second;
-    if (m_layouts.size() >= kMostLayouts) {
-        std::erase_if(m_layouts, [this](const auto& entry) {
-            return entry.first + 64 < m_topBlock || entry.first > m_topBlock + kMostLayouts / 2;
-        });
-    }
+    // The later parts of a long paragraph continue it: no first-line indent, no space above.
     const qsizetype start = m_blocks[block];
-    const qsizetype length = blockLength(block);
-    auto layout = std::make_unique<QTextLayout>(m_document.text.mid(start, length), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(textAlignment(m_document.alignmentAt(start)));
-    layout->setTextOption(option);
+    const bool opens = start == 0 || m_document.text.at(start - 1) == u'\n';
+    const bool closes = block + 1 == m_blocks.size() || m_document.text.at(m_blocks[block + 1] - 1) == u'\n';
+    const qreal dpi = logicalDpiX();
+    BlockPlace place;
+    place.left = twipsToPixels(std::max(0, paragraph.leftIndent), dpi);
+    place.right = twipsToPixels(std::max(0, paragraph.rightIndent), dpi);
+    place.firstLeft
+        = opens ? std::max<qreal>(0, place.left + twipsToPixels(paragraph.firstLineIndent, dpi)) : place.left;
+    place.above = opens ? twipsToPixels(paragraph.spaceBefore, dpi) : 0;
+    place.below = closes ? twipsToPixels(paragraph.spaceAfter, dpi) : 0;
+    return place;
+}
+
+QList<QTextLayout::FormatRange> RichTextView::formatRangesOf(qsizetype start, qsizetype length) const
+{
     QList<QTextLayout::FormatRange> ranges;
     const std::vector<RtfRun>& runs = m_document.runs;
     auto run
@@ -191,19 +194,45 @@ const QTextLayout& RichTextView::layoutOf(size_t block)
             ranges.append({ static_cast<int>(from - start), static_cast<int>(to - from),
                 m_formats[static_cast<size_t>(run->format)] });
     }
-    layout->setFormats(ranges);
+    return ranges;
+}
+
+const QTextLayout& RichTextView::layoutOf(size_t block)
+{
+    if (const auto found = m_layouts.find(block); found != m_layouts.end())
+        return *found->second;
+    if (m_layouts.size() >= kMostLayouts) {
+        std::erase_if(m_layouts, [this](const auto& entry) {
+            return entry.first + 64 < m_topBlock || entry.first > m_topBlock + kMostLayouts / 2;
+        });
+    }
+    const qsizetype start = m_blocks[block];
+    const qsizetype length = blockLength(block);
+    const RtfParagraphFormat& paragraph = m_document.paragraphFormatAt(start);
+    const BlockPlace place = placeOf(block, paragraph);
+    auto layout = std::make_unique<QTextLayout>(m_document.text.mid(start, length), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(textAlignment(paragraph.alignment));
+    // A tab after a hanging first line's bullet or number goes to the left indent, as word processors set it.
+    if (place.firstLeft < place.left)
+        option.setTabs({ QTextOption::Tab(place.left - place.firstLeft, QTextOption::LeftTab) });
+    layout->setTextOption(option);
+    layout->setFormats(formatRangesOf(start, length));
     layout->setCacheEnabled(true);
     // Lines as a text document lays them out: leading included, each line's height rounded up.
-    qreal y = 0;
+    qreal y = place.above;
     const qreal width = layoutWidth();
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(width);
+        const qreal x = line.lineNumber() == 0 ? place.firstLeft : place.left;
+        line.setLineWidth(std::max<qreal>(1, width - x - place.right));
         line.setLeadingIncluded(true);
-        line.setPosition(QPointF(0, y));
+        line.setPosition(QPointF(x, y));
         y += std::ceil(line.height());
     }
     layout->endLayout();
+    y += place.below;
     m_heights[block] = static_cast<float>(std::max<qreal>(1, y));
     return *m_layouts.emplace(block, std::move(layout)).first->second;
 }

@@ -79,6 +79,17 @@ private:
     qsizetype blockLength(size_t block) const;
     int formatIndexAt(qsizetype position) const;
     qreal layoutWidth() const;
+    /** Where a block's lines go: its paragraph's indents and space around it, in pixels. */
+    struct BlockPlace {
+        qreal left = 0; ///< of every line but a paragraph's first
+        qreal firstLeft = 0;
+        qreal right = 0;
+        qreal above = 0;
+        qreal below = 0;
+    };
+    BlockPlace placeOf(size_t block, const RtfParagraphFormat& paragraph) const;
+    /** The character formats of the runs over a block's text. */
+    QList<QTextLayout::FormatRange> formatRangesOf(qsizetype start, qsizetype length) const;
     /** The block laid out at the view's width; kept while it stays near the view. */
     const QTextLayout& layoutOf(size_t block);
     qreal heightOf(size_t block)

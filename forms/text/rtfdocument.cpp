@@ -2,6 +2,7 @@
 #include "text/rtfdocument.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -64,11 +65,18 @@ Qt::Alignment textAlignment(RtfAlignment alignment)
     return Qt::AlignLeft;
 }
 
-RtfAlignment RtfDocument::alignmentAt(qsizetype position) const
+qreal twipsToPixels(int twips, qreal dpi)
 {
-    const auto after = std::upper_bound(alignments.begin(), alignments.end(), position,
-        [](qsizetype at, const RtfAlignmentRun& run) { return at < run.start; });
-    return after == alignments.begin() ? RtfAlignment::Left : (after - 1)->alignment;
+    // Whole pixels, so that text set off by them stays crisp.
+    return std::round(twips * dpi / 1440);
+}
+
+const RtfParagraphFormat& RtfDocument::paragraphFormatAt(qsizetype position) const
+{
+    static const RtfParagraphFormat plain;
+    const auto after = std::upper_bound(paragraphs.begin(), paragraphs.end(), position,
+        [](qsizetype at, const RtfParagraphRun& run) { return at < run.start; });
+    return after == paragraphs.begin() ? plain : (after - 1)->format;
 }
 
 QString RtfDocument::plainText() const
@@ -78,7 +86,7 @@ QString RtfDocument::plainText() const
     return plain;
 }
 
-QTextDocument* RtfDocument::toTextDocument(QObject* parent) const
+QTextDocument* RtfDocument::toTextDocument(QObject* parent, qreal dpi) const
 {
     auto* document = new QTextDocument(parent);
     document->setUndoRedoEnabled(false);
@@ -94,9 +102,19 @@ QTextDocument* RtfDocument::toTextDocument(QObject* parent) const
         const qsizetype end = i + 1 < runs.size() ? runs[i + 1].start : text.size();
         cursor.insertText(text.sliced(start, end - start), charFormats[static_cast<size_t>(runs[i].format)]);
     }
+    // The space after one paragraph and before the next add up; a text document would take the larger.
+    int spaceAfterPrevious = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const RtfParagraphFormat& paragraph = paragraphFormatAt(block.position());
         QTextBlockFormat format = block.blockFormat();
-        format.setAlignment(textAlignment(alignmentAt(block.position())));
+        format.setAlignment(textAlignment(paragraph.alignment));
+        format.setLeftMargin(twipsToPixels(std::max(0, paragraph.leftIndent), dpi));
+        format.setRightMargin(twipsToPixels(std::max(0, paragraph.rightIndent), dpi));
+        format.setTextIndent(
+            twipsToPixels(std::max(paragraph.firstLineIndent, -std::max(0, paragraph.leftIndent)), dpi));
+        format.setTopMargin(twipsToPixels(std::max(0, paragraph.spaceBefore) + spaceAfterPrevious, dpi));
+        spaceAfterPrevious = std::max(0, paragraph.spaceAfter);
+        format.setBottomMargin(block.next().isValid() ? 0 : twipsToPixels(spaceAfterPrevious, dpi));
         QTextCursor(block).setBlockFormat(format);
     }
     cursor.endEditBlock();

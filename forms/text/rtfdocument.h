@@ -38,14 +38,30 @@ struct RtfCharFormat {
 /** How the lines of a paragraph sit between its margins. */
 enum class RtfAlignment { Left, Center, Right, Justify };
 
-/** Where a run of paragraphs of one alignment starts (a paragraph's first position), and their alignment. */
-struct RtfAlignmentRun {
-    qsizetype start = 0;
+/** How a paragraph is set, as the document set it; lengths in twips (1/1440 inch). */
+struct RtfParagraphFormat {
     RtfAlignment alignment = RtfAlignment::Left;
+    int leftIndent = 0;
+    int rightIndent = 0;
+    /** The first line's indent from the left indent; negative for a hanging first line. */
+    int firstLineIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+
+    bool operator==(const RtfParagraphFormat&) const = default;
+};
+
+/** Where a run of paragraphs of one format starts (a paragraph's first position), and their format. */
+struct RtfParagraphRun {
+    qsizetype start = 0;
+    RtfParagraphFormat format;
 };
 
 /** The alignment flag that sets text as alignment does. */
 Qt::Alignment textAlignment(RtfAlignment alignment);
+
+/** A length in twips as pixels at dpi dots per inch. */
+qreal twipsToPixels(int twips, qreal dpi);
 
 /** The text format that draws text in an RTF format. */
 QTextCharFormat textCharFormat(const RtfCharFormat& format);
@@ -66,17 +82,17 @@ struct RtfDocument {
     /** In the order of the text; each run lasts to the next one's start. */
     std::vector<RtfRun> runs;
     std::vector<RtfCharFormat> formats;
-    /** In the order of the text; each lasts to the next one's start; paragraphs before the first are left-aligned. */
-    std::vector<RtfAlignmentRun> alignments;
+    /** In the order of the text; each lasts to the next one's start; paragraphs before the first have the default. */
+    std::vector<RtfParagraphRun> paragraphs;
     /** True when the document holds more than the reader was allowed to keep, and only that part. */
     bool overBudget = false;
 
-    /** The alignment of the paragraph that holds position. */
-    RtfAlignment alignmentAt(qsizetype position) const;
+    /** The format of the paragraph that holds position. */
+    const RtfParagraphFormat& paragraphFormatAt(qsizetype position) const;
     /** The text with line breaks as LF. */
     QString plainText() const;
-    /** A text document holding the text and its formatting. */
-    QTextDocument* toTextDocument(QObject* parent) const;
+    /** A text document holding the text and its formatting, lengths at dpi dots per inch. */
+    QTextDocument* toTextDocument(QObject* parent, qreal dpi = 96) const;
 };
 
 } // namespace forms

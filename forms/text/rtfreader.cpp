@@ -25,6 +25,8 @@ constexpr int kMinHalfPoints = 2;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kDefaultCodePage = 1252;
 constexpr int kNoColor = -1;
+// Indents and paragraph spacing past 22 inches (a page's width) are taken as 22 inches.
+constexpr int kMaxTwips = 22 * 1440;
 constexpr size_t kMaxWordLength = 32;
 // Bytes a token may need ahead of it (a control word, its number and a space) before the window is refilled.
 constexpr qsizetype kLookahead = 4096;
@@ -47,7 +49,7 @@ struct Group {
     int foreground = kNoColor;
     int background = kNoColor;
     int unicodeSkip = 1;
-    RtfAlignment alignment = RtfAlignment::Left; ///< a paragraph property: \plain leaves it, \pard resets it
+    RtfParagraphFormat paragraph; ///< \plain leaves it, \pard resets it
 };
 
 /** A character format before the font and colour tables resolve it. */
@@ -80,6 +82,11 @@ enum class Word : quint8 {
     AlignCenter,
     AlignRight,
     AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstLineIndent,
+    SpaceBefore,
+    SpaceAfter,
     LineBreak,
     Tab,
     Cell,
@@ -145,6 +152,11 @@ const WordTable& words()
         addWords(t, { "qc" }, Word::AlignCenter);
         addWords(t, { "qr" }, Word::AlignRight);
         addWords(t, { "qj", "qd" }, Word::AlignJustify);
+        addWords(t, { "li", "lin" }, Word::LeftIndent);
+        addWords(t, { "ri", "rin" }, Word::RightIndent);
+        addWords(t, { "fi" }, Word::FirstLineIndent);
+        addWords(t, { "sb" }, Word::SpaceBefore);
+        addWords(t, { "sa" }, Word::SpaceAfter);
         addWords(t, { "line" }, Word::LineBreak);
         addWords(t, { "tab" }, Word::Tab);
         addWords(t, { "cell", "nestcell" }, Word::Cell);
@@ -332,7 +344,7 @@ private:
     void emitCharacter(char16_t character);
     void emitUnicode(int value);
     void breakParagraph();
-    void endParagraph(RtfAlignment alignment);
+    void endParagraph(const RtfParagraphFormat& format);
     void endCell();
     void endRow();
     void fontTableText(QByteArrayView bytes);
@@ -365,7 +377,7 @@ private:
     std::map<FormatKey, int> m_formatIndex;
     int m_pendingBreaks = 0;
     qsizetype m_paragraphStart = 0; ///< where the paragraph being read starts, once its text comes
-    RtfAlignment m_textAlignment = RtfAlignment::Left; ///< in force where text was last written
+    RtfParagraphFormat m_textParagraph; ///< in force where text was last written
     qsizetype m_cellEnd = -1;
 
     std::unordered_map<int, FontEntry> m_fonts;
@@ -702,7 +714,7 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
         Group plain;
         plain.destination = g.destination;
         plain.unicodeSkip = g.unicodeSkip;
-        plain.alignment = g.alignment;
+        plain.paragraph = g.paragraph;
         g = plain;
         break;
     }
@@ -747,17 +759,34 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
         g.position = RtfCharFormat::Position::Normal;
         break;
     case Word::ParagraphDefaults:
+        g.paragraph = RtfParagraphFormat();
+        break;
     case Word::AlignLeft:
-        g.alignment = RtfAlignment::Left;
+        g.paragraph.alignment = RtfAlignment::Left;
         break;
     case Word::AlignCenter:
-        g.alignment = RtfAlignment::Center;
+        g.paragraph.alignment = RtfAlignment::Center;
         break;
     case Word::AlignRight:
-        g.alignment = RtfAlignment::Right;
+        g.paragraph.alignment = RtfAlignment::Right;
         break;
     case Word::AlignJustify:
-        g.alignment = RtfAlignment::Justify;
+        g.paragraph.alignment = RtfAlignment::Justify;
+        break;
+    case Word::LeftIndent:
+        g.paragraph.leftIndent = std::clamp(control.parameter, -kMaxTwips, kMaxTwips);
+        break;
+    case Word::RightIndent:
+        g.paragraph.rightIndent = std::clamp(control.parameter, -kMaxTwips, kMaxTwips);
+        break;
+    case Word::FirstLineIndent:
+        g.paragraph.firstLineIndent = std::clamp(control.parameter, -kMaxTwips, kMaxTwips);
+        break;
+    case Word::SpaceBefore:
+        g.paragraph.spaceBefore = std::clamp(control.parameter, 0, kMaxTwips);
+        break;
+    case Word::SpaceAfter:
+        g.paragraph.spaceAfter = std::clamp(control.parameter, 0, kMaxTwips);
         break;
     default:
         break;
@@ -947,7 +976,7 @@ void RtfReader::flushBytes()
 
 void RtfReader::beginText()
 {
-    m_textAlignment = group().alignment;
+    m_textParagraph = group().paragraph;
     ensureRun();
     if (m_pendingBreaks > 0) {
         m_document.text.append(QString(m_pendingBreaks, u'\n'));
@@ -1006,17 +1035,17 @@ void RtfReader::breakParagraph()
 {
     // A paragraph mark ends a paragraph; only text after it opens the next, so a final \par adds no empty one.
     if (group().destination == Destination::Text)
-        endParagraph(group().alignment);
+        endParagraph(group().paragraph);
 }
 
-void RtfReader::endParagraph(RtfAlignment alignment)
+void RtfReader::endParagraph(const RtfParagraphFormat& format)
 {
-    // A paragraph takes the alignment in force at its mark. An empty one draws nothing, so it needs none of its
-    // own, and the alignments never outnumber the characters.
-    std::vector<RtfAlignmentRun>& alignments = m_document.alignments;
-    const RtfAlignment before = alignments.empty() ? RtfAlignment::Left : alignments.back().alignment;
-    if (alignment != before && m_document.text.size() > m_paragraphStart)
-        alignments.push_back({ m_paragraphStart, alignment });
+    // A paragraph takes the format in force at its mark. An empty one draws nothing, so it needs none of its
+    // own, and the paragraph runs never outnumber the characters.
+    std::vector<RtfParagraphRun>& paragraphs = m_document.paragraphs;
+    const RtfParagraphFormat before = paragraphs.empty() ? RtfParagraphFormat() : paragraphs.back().format;
+    if (!(format == before) && m_document.text.size() > m_paragraphStart)
+        paragraphs.push_back({ m_paragraphStart, format });
     ++m_pendingBreaks;
     m_paragraphStart = m_document.text.size() + m_pendingBreaks;
 }
@@ -1039,7 +1068,7 @@ void RtfReader::endRow()
     }
     m_cellEnd = -1;
     // A row's cells are one line of tab-separated text, which only reads as a row from the left.
-    endParagraph(RtfAlignment::Left);
+    endParagraph(RtfParagraphFormat());
 }
 
 const CodePage& RtfReader::codePageNumbered(int number)
@@ -1093,7 +1122,7 @@ RtfDocument RtfReader::finish()
         flushBytes();
     // The last paragraph may end without a mark.
     if (m_document.text.size() > m_paragraphStart)
-        endParagraph(m_textAlignment);
+        endParagraph(m_textParagraph);
     checkLimits();
     repairSurrogates(m_document.text);
     m_document.formats.reserve(m_keys.size());
