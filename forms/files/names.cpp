@@ -159,12 +159,12 @@ QString withEscapesDecoded(const QString& name)
     return text;
 }
 
+} // namespace
+
 bool isAscii(const QByteArray& bytes)
 {
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
 }
-
-} // namespace
 
 void decodeNameInto(const QByteArray& bytes, QString& name)
 {

@@ -12,6 +12,8 @@ namespace forms {
  * (U+DC80–U+DCFF), so a Windows-1250 name from an old disk still lists.
  */
 QString decodeName(const QByteArray& bytes);
+/** Whether a name's bytes are all ASCII, which decodeName turns into the same characters. */
+bool isAscii(const QByteArray& bytes);
 /** decodeName into name, reusing its storage: no allocation per name when many go through one. */
 void decodeNameInto(const QByteArray& bytes, QString& name);
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lists/pattern.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -105,11 +104,6 @@ std::optional<std::u16string> asciiExtension(const QByteArray& bytes)
         result.push_back(static_cast<char16_t>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte));
     }
     return result;
-}
-
-bool isAscii(const QByteArray& bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
 } // namespace
