@@ -427,6 +427,8 @@ TEST(RichTextView, SetsEachParagraphAsItsAlignmentSays)
             [](int, int right, int width) { return width - right > 96 && width - right < 106; } },
         { "a first line hanging back to the margin", "{\\rtf1 \\li1440\\fi-1440 Slovo\\par}",
             [](int left, int, int) { return left < 10; } },
+        { "indents wider than the view leave it a quarter", "{\\rtf1 \\li14400\\ri14400 Slovo\\par}",
+            [](int left, int right, int width) { return left > width / 2 && right < width; } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

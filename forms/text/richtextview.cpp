@@ -223,10 +223,12 @@ const QTextLayout& RichTextView::layoutOf(size_t block)
     // Lines as a text document lays them out: leading included, each line's height rounded up.
     qreal y = place.above;
     const qreal width = layoutWidth();
+    // Indents meant for a page wider than the view still leave a quarter of it to the text.
+    const qreal least = std::max<qreal>(1, width / 4);
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        const qreal x = line.lineNumber() == 0 ? place.firstLeft : place.left;
-        line.setLineWidth(std::max<qreal>(1, width - x - place.right));
+        const qreal x = std::min(line.lineNumber() == 0 ? place.firstLeft : place.left, width - least);
+        line.setLineWidth(std::max(least, width - x - place.right));
         line.setLeadingIncluded(true);
         line.setPosition(QPointF(x, y));
         y += std::ceil(line.height());
