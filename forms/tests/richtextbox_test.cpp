@@ -461,6 +461,35 @@ TEST(RichTextView, ATabAfterAHangingBulletGoesToTheLeftIndent)
     EXPECT_LT(text + 70, 106);
 }
 
+TEST(RichTextView, SetsTextAtTheDocumentsTabStops)
+{
+    struct Row {
+        const char* name;
+        const char* rtf;
+        std::function<bool(int left, int right)> placed; ///< where the ink after x = 40 lies
+    };
+    // Two inches are 192 pixels here.
+    const Row rows[] = {
+        { "a left stop", "{\\rtf1 \\tx2880 a\\tab bbb\\par}", [](int left, int) { return left >= 192 && left < 202; } },
+        { "a right stop", "{\\rtf1 \\tqr\\tx2880 a\\tab bbb\\par}",
+            [](int left, int right) { return left < 192 && right >= 186 && right < 200; } },
+        { "a centred stop", "{\\rtf1 \\tqc\\tx2880 a\\tab bbbbbb\\par}",
+            [](int left, int right) { return left < 192 && right > 196 && std::abs((left + right) / 2 - 196) < 6; } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RichTextView view(nullptr);
+        view.resize(400, 80);
+        view.setDocument(readRtf(row.rtf));
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QImage shown = view.viewport()->grab().toImage();
+        const auto [left, right] = inkColumns(shown.copy(40, 0, shown.width() - 40, shown.height()));
+        ASSERT_GE(left, 0);
+        EXPECT_TRUE(row.placed(left + 40, right + 40)) << left + 40 << ".." << right + 40;
+    }
+}
+
 TEST(RichTextView, KeepsTheSpaceBeforeAndAfterParagraphs)
 {
     const auto firstInkRow = [](const QByteArray& rtf) {

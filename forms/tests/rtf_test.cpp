@@ -141,6 +141,18 @@ TEST(RtfReader, ReadsParagraphAlignment)
     }
 }
 
+TEST(RtfReader, KeepsAtMostSixtyFourTabStopsAParagraph)
+{
+    QByteArray rtf = "{\\rtf1 ";
+    for (int stop = 1; stop <= 1000; ++stop)
+        rtf += "\\tx" + QByteArray::number(stop * 10);
+    const RtfDocument document = readRtf(rtf + " x}");
+    const std::vector<RtfTabStop>& tabs = document.paragraphFormatAt(0).tabs;
+    ASSERT_EQ(tabs.size(), 64U);
+    EXPECT_EQ(tabs.front().position, 10);
+    EXPECT_EQ(tabs.back().position, 640);
+}
+
 TEST(RtfReader, ReadsParagraphIndentsAndSpacing)
 {
     struct Row {
@@ -158,6 +170,13 @@ TEST(RtfReader, ReadsParagraphIndentsAndSpacing)
         { "beyond a page's width, a page's width", "{\\rtf1 \\li99999999\\fi-99999999\\sa99999999 x}",
             { RtfAlignment::Left, 31680, 0, -31680, 0, 31680 } },
         { "no space is negative", "{\\rtf1 \\sb-100\\sa-100 x}", {} },
+        { "tab stops by position, each of its kind", "{\\rtf1 \\tx720\\tqr\\tx2880\\tqc\\tx1440\\tqdec\\tx4320 x\\par}",
+            { RtfAlignment::Left, 0, 0, 0, 0, 0,
+                { { 720, RtfTabStop::Kind::Left }, { 1440, RtfTabStop::Kind::Center },
+                    { 2880, RtfTabStop::Kind::Right }, { 4320, RtfTabStop::Kind::Decimal } } } },
+        { "a stop at the same place replaces the one there", "{\\rtf1 \\tx720\\tqr\\tx720 x}",
+            { RtfAlignment::Left, 0, 0, 0, 0, 0, { { 720, RtfTabStop::Kind::Right } } } },
+        { "\\pard drops the stops", "{\\rtf1 \\tx720 a\\par\\pard x}", {} },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

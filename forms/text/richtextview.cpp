@@ -177,6 +177,38 @@ RichTextView::BlockPlace RichTextView::placeOf(size_t block, const RtfParagraphF
     return place;
 }
 
+QList<QTextOption::Tab> RichTextView::tabStopsOf(const RtfParagraphFormat& paragraph, const BlockPlace& place) const
+{
+    // Stops count from the margin, a line's tabs from where the line starts: the first line's, where tabs mostly are.
+    const qreal dpi = logicalDpiX();
+    QList<QTextOption::Tab> tabs;
+    for (const RtfTabStop& stop : paragraph.tabs) {
+        const qreal position = twipsToPixels(stop.position, dpi) - place.firstLeft;
+        if (position <= 0)
+            continue;
+        switch (stop.kind) {
+        case RtfTabStop::Kind::Left:
+            tabs.append(QTextOption::Tab(position, QTextOption::LeftTab));
+            break;
+        case RtfTabStop::Kind::Center:
+            tabs.append(QTextOption::Tab(position, QTextOption::CenterTab));
+            break;
+        case RtfTabStop::Kind::Right:
+            tabs.append(QTextOption::Tab(position, QTextOption::RightTab));
+            break;
+        case RtfTabStop::Kind::Decimal:
+            tabs.append(QTextOption::Tab(position, QTextOption::DelimiterTab, QLatin1Char('.')));
+            break;
+        }
+    }
+    // A tab after a hanging first line's bullet or number goes to the left indent unless a stop comes first,
+    // as word processors set it.
+    const qreal hanging = place.left - place.firstLeft;
+    if (hanging > 0 && (tabs.isEmpty() || tabs.front().position > hanging))
+        tabs.prepend(QTextOption::Tab(hanging, QTextOption::LeftTab));
+    return tabs;
+}
+
 QList<QTextLayout::FormatRange> RichTextView::formatRangesOf(qsizetype start, qsizetype length) const
 {
     QList<QTextLayout::FormatRange> ranges;
@@ -214,9 +246,7 @@ const QTextLayout& RichTextView::layoutOf(size_t block)
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(textAlignment(paragraph.alignment));
-    // A tab after a hanging first line's bullet or number goes to the left indent, as word processors set it.
-    if (place.firstLeft < place.left)
-        option.setTabs({ QTextOption::Tab(place.left - place.firstLeft, QTextOption::LeftTab) });
+    option.setTabs(tabStopsOf(paragraph, place));
     layout->setTextOption(option);
     layout->setFormats(formatRangesOf(start, length));
     layout->setCacheEnabled(true);

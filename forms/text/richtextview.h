@@ -88,6 +88,8 @@ private:
         qreal below = 0;
     };
     BlockPlace placeOf(size_t block, const RtfParagraphFormat& paragraph) const;
+    /** The tab stops of a block's lines, from where its first line starts. */
+    QList<QTextOption::Tab> tabStopsOf(const RtfParagraphFormat& paragraph, const BlockPlace& place) const;
     /** The character formats of the runs over a block's text. */
     QList<QTextLayout::FormatRange> formatRangesOf(qsizetype start, qsizetype length) const;
     /** The block laid out at the view's width; kept while it stays near the view. */

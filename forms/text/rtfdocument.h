@@ -38,6 +38,17 @@ struct RtfCharFormat {
 /** How the lines of a paragraph sit between its margins. */
 enum class RtfAlignment { Left, Center, Right, Justify };
 
+/** A tab stop: where text after a tab starts, ends, is centred or has its decimal point. */
+struct RtfTabStop {
+    enum class Kind { Left, Center, Right, Decimal };
+
+    /** From the left margin, in twips. */
+    int position = 0;
+    Kind kind = Kind::Left;
+
+    bool operator==(const RtfTabStop&) const = default;
+};
+
 /** How a paragraph is set, as the document set it; lengths in twips (1/1440 inch). */
 struct RtfParagraphFormat {
     RtfAlignment alignment = RtfAlignment::Left;
@@ -47,6 +58,8 @@ struct RtfParagraphFormat {
     int firstLineIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    /** Its own tab stops, by position; the rest fall every so often. */
+    std::vector<RtfTabStop> tabs;
 
     bool operator==(const RtfParagraphFormat&) const = default;
 };

@@ -27,6 +27,8 @@ constexpr int kDefaultCodePage = 1252;
 constexpr int kNoColor = -1;
 // Indents and paragraph spacing past 22 inches (a page's width) are taken as 22 inches.
 constexpr int kMaxTwips = 22 * 1440;
+// As many tab stops as word processors let a paragraph have; more are dropped.
+constexpr size_t kMaxTabStops = 64;
 constexpr size_t kMaxWordLength = 32;
 // Bytes a token may need ahead of it (a control word, its number and a space) before the window is refilled.
 constexpr qsizetype kLookahead = 4096;
@@ -87,6 +89,10 @@ enum class Word : quint8 {
     FirstLineIndent,
     SpaceBefore,
     SpaceAfter,
+    TabStop,
+    TabCenter,
+    TabRight,
+    TabDecimal,
     LineBreak,
     Tab,
     Cell,
@@ -129,6 +135,17 @@ enum class Word : quint8 {
     ReadDestination,
 };
 
+/** Adds a stop in order of position; one at the same place replaces it. */
+void addTabStop(std::vector<RtfTabStop>& tabs, RtfTabStop stop)
+{
+    const auto at = std::lower_bound(tabs.begin(), tabs.end(), stop.position,
+        [](const RtfTabStop& tab, int position) { return tab.position < position; });
+    if (at != tabs.end() && at->position == stop.position)
+        *at = stop;
+    else if (tabs.size() < kMaxTabStops)
+        tabs.insert(at, stop);
+}
+
 struct WordMeaning {
     Word word;
     char16_t character = 0;
@@ -157,6 +174,10 @@ const WordTable& words()
         addWords(t, { "fi" }, Word::FirstLineIndent);
         addWords(t, { "sb" }, Word::SpaceBefore);
         addWords(t, { "sa" }, Word::SpaceAfter);
+        addWords(t, { "tx" }, Word::TabStop);
+        addWords(t, { "tqc" }, Word::TabCenter);
+        addWords(t, { "tqr" }, Word::TabRight);
+        addWords(t, { "tqdec" }, Word::TabDecimal);
         addWords(t, { "line" }, Word::LineBreak);
         addWords(t, { "tab" }, Word::Tab);
         addWords(t, { "cell", "nestcell" }, Word::Cell);
@@ -377,7 +398,8 @@ private:
     std::map<FormatKey, int> m_formatIndex;
     int m_pendingBreaks = 0;
     qsizetype m_paragraphStart = 0; ///< where the paragraph being read starts, once its text comes
-    RtfParagraphFormat m_textParagraph; ///< in force where text was last written
+    RtfParagraphFormat m_textParagraph; ///< in force where the text of the paragraph being read began
+    RtfTabStop::Kind m_tabKind = RtfTabStop::Kind::Left; ///< of the next \tx
     qsizetype m_cellEnd = -1;
 
     std::unordered_map<int, FontEntry> m_fonts;
@@ -788,6 +810,19 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
     case Word::SpaceAfter:
         g.paragraph.spaceAfter = std::clamp(control.parameter, 0, kMaxTwips);
         break;
+    case Word::TabCenter:
+        m_tabKind = RtfTabStop::Kind::Center;
+        break;
+    case Word::TabRight:
+        m_tabKind = RtfTabStop::Kind::Right;
+        break;
+    case Word::TabDecimal:
+        m_tabKind = RtfTabStop::Kind::Decimal;
+        break;
+    case Word::TabStop:
+        addTabStop(g.paragraph.tabs, RtfTabStop { std::clamp(control.parameter, 0, kMaxTwips), m_tabKind });
+        m_tabKind = RtfTabStop::Kind::Left;
+        break;
     default:
         break;
     }
@@ -976,7 +1011,9 @@ void RtfReader::flushBytes()
 
 void RtfReader::beginText()
 {
-    m_textParagraph = group().paragraph;
+    // Once a paragraph: a last paragraph without a mark takes the format its text began with.
+    if (m_document.text.size() + m_pendingBreaks == m_paragraphStart)
+        m_textParagraph = group().paragraph;
     ensureRun();
     if (m_pendingBreaks > 0) {
         m_document.text.append(QString(m_pendingBreaks, u'\n'));
@@ -1043,7 +1080,8 @@ void RtfReader::endParagraph(const RtfParagraphFormat& format)
     // A paragraph takes the format in force at its mark. An empty one draws nothing, so it needs none of its
     // own, and the paragraph runs never outnumber the characters.
     std::vector<RtfParagraphRun>& paragraphs = m_document.paragraphs;
-    const RtfParagraphFormat before = paragraphs.empty() ? RtfParagraphFormat() : paragraphs.back().format;
+    static const RtfParagraphFormat plain;
+    const RtfParagraphFormat& before = paragraphs.empty() ? plain : paragraphs.back().format;
     if (!(format == before) && m_document.text.size() > m_paragraphStart)
         paragraphs.push_back({ m_paragraphStart, format });
     ++m_pendingBreaks;

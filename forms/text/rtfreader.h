@@ -20,8 +20,8 @@ struct RtfLimits {
 };
 
 /**
- * Reads an RTF document: paragraphs with their alignment, indents and
- * spacing, line breaks and tabs; bold, italic, underline, strike-through,
+ * Reads an RTF document: paragraphs with their alignment, indents,
+ * spacing and tab stops, line breaks and tabs; bold, italic, underline, strike-through,
  * superscript and subscript; fonts from the font
  * table with their sizes; text and highlight colours from the colour table;
  * \'xx in the code page in force (the font's charset or \ansicpg); \uN with
