@@ -162,13 +162,14 @@ TEST(RtfReader, ReadsParagraphIndentsAndSpacing)
     };
     const Row rows[] = {
         { "indents and spacing", "{\\rtf1 \\li720\\ri360\\fi-360\\sb240\\sa120 x\\par}",
-            { RtfAlignment::Left, 720, 360, -360, 240, 120 } },
-        { "the words for either direction", "{\\rtf1 \\lin100\\rin200 x}", { RtfAlignment::Left, 100, 200, 0, 0, 0 } },
+            { RtfAlignment::Left, 720, 360, -360, 240, 120, {} } },
+        { "the words for either direction", "{\\rtf1 \\lin100\\rin200 x}",
+            { RtfAlignment::Left, 100, 200, 0, 0, 0, {} } },
         { "\\pard sets all back", "{\\rtf1 \\qc\\li720\\sa120 a\\par\\pard x\\par}", {} },
-        { "\\plain keeps them", "{\\rtf1 \\qr\\li720\\plain x\\par}", { RtfAlignment::Right, 720, 0, 0, 0, 0 } },
+        { "\\plain keeps them", "{\\rtf1 \\qr\\li720\\plain x\\par}", { RtfAlignment::Right, 720, 0, 0, 0, 0, {} } },
         { "they end with their group", "{\\rtf1 {\\li720 a\\par}x\\par}", {} },
         { "beyond a page's width, a page's width", "{\\rtf1 \\li99999999\\fi-99999999\\sa99999999 x}",
-            { RtfAlignment::Left, 31680, 0, -31680, 0, 31680 } },
+            { RtfAlignment::Left, 31680, 0, -31680, 0, 31680, {} } },
         { "no space is negative", "{\\rtf1 \\sb-100\\sa-100 x}", {} },
         { "tab stops by position, each of its kind", "{\\rtf1 \\tx720\\tqr\\tx2880\\tqc\\tx1440\\tqdec\\tx4320 x\\par}",
             { RtfAlignment::Left, 0, 0, 0, 0, 0,
