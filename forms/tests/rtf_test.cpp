@@ -74,6 +74,11 @@ const TextRow kTextRows[] = {
     { "truncated in a hex escape", "{\\rtf1 a\\'e", "a" },
     { "a font table that is never closed", "{\\rtf1{\\fonttbl{\\f0 Arial;}\\pard body\\par}}", "body" },
     { "an empty document", "{\\rtf1}", "" },
+    { "a Symbol bullet", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\f1 \\'b7}\\tab x}", "\u2022\tx" },
+    { "a Wingdings bullet by its private character", "{\\rtf1{\\fonttbl{\\f1 Wingdings;}}{\\f1 \\u-3929?}}", "\u25AA" },
+    { "a symbol font's letters that are no bullet stay", "{\\rtf1{\\fonttbl{\\f1 Wingdings;}}{\\f1 a\\u-4000?}}",
+        "a\uF060" },
+    { "another font's middle dot stays", "{\\rtf1 \\'b7}", "\u00B7" },
 };
 
 TEST(RtfReader, ReadsTheTextOfSmallDocuments)

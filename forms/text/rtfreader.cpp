@@ -70,8 +70,12 @@ struct FormatKey {
     auto operator<=>(const FormatKey&) const = default;
 };
 
+/** The fonts whose characters are pictures rather than letters, which a document may use for its list bullets. */
+enum class SymbolFont : quint8 { None, Symbol, Wingdings };
+
 struct FontEntry {
     QString name;
+    SymbolFont symbols = SymbolFont::None;
     QFont::StyleHint styleHint = QFont::AnyStyle;
     /** 0 for the document's code page. */
     int codePage = 0;
@@ -144,6 +148,29 @@ void addTabStop(std::vector<RtfTabStop>& tabs, RtfTabStop stop)
         *at = stop;
     else if (tabs.size() < kMaxTabStops)
         tabs.insert(at, stop);
+}
+
+SymbolFont symbolFontNamed(const QString& name)
+{
+    if (name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
+        return SymbolFont::Symbol;
+    if (name.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0)
+        return SymbolFont::Wingdings;
+    return SymbolFont::None;
+}
+
+/**
+ * The character that a symbol font's code draws, for the codes word
+ * processors use as list bullets; 0 for the others, which keep their letter.
+ */
+char16_t symbolCharacter(SymbolFont font, quint8 code)
+{
+    static const std::unordered_map<quint8, char16_t> symbol = { { 0xB7, u'\u2022' } };
+    static const std::unordered_map<quint8, char16_t> wingdings = { { 0x6C, u'\u25CF' }, { 0x6E, u'\u25A0' },
+        { 0x71, u'\u2751' }, { 0x76, u'\u2756' }, { 0xA7, u'\u25AA' }, { 0xD8, u'\u27A2' }, { 0xFC, u'\u2713' } };
+    const auto& table = font == SymbolFont::Wingdings ? wingdings : symbol;
+    const auto found = font == SymbolFont::None ? table.end() : table.find(code);
+    return found == table.end() ? 0 : found->second;
 }
 
 struct WordMeaning {
@@ -374,6 +401,7 @@ private:
     bool writesText() { return group().destination == Destination::Text && !group().hidden; }
 
     const CodePage& codePage();
+    SymbolFont symbolFont() const;
     const CodePage& codePageNumbered(int number);
     FormatKey currentKey();
     RtfCharFormat resolve(const FormatKey& key) const;
@@ -987,6 +1015,14 @@ void RtfReader::commitFontName()
         return;
     const int codePage = entry->second.codePage > 0 ? entry->second.codePage : m_ansiCodePage;
     entry->second.name = codePageNumbered(codePage).decode(name);
+    entry->second.symbols = symbolFontNamed(entry->second.name);
+}
+
+SymbolFont RtfReader::symbolFont() const
+{
+    const int font = m_groups.back().font;
+    const auto entry = m_fonts.find(font >= 0 ? font : m_defaultFont);
+    return entry == m_fonts.end() ? SymbolFont::None : entry->second.symbols;
 }
 
 void RtfReader::colorTableText(QByteArrayView bytes)
@@ -1005,8 +1041,17 @@ void RtfReader::flushBytes()
     if (m_pending.isEmpty())
         return;
     beginText();
+    const qsizetype from = m_document.text.size();
     codePage().appendDecoded(m_document.text, m_pending);
     m_pending.resize(0);
+    // A symbol font's bytes decode as Latin letters; those it draws as bullets become the bullets.
+    if (const SymbolFont font = symbolFont(); font != SymbolFont::None) {
+        for (qsizetype at = from; at < m_document.text.size(); ++at) {
+            const char16_t unit = m_document.text.at(at).unicode();
+            if (const char16_t bullet = unit < 0x100 ? symbolCharacter(font, static_cast<quint8>(unit)) : 0)
+                m_document.text[at] = QChar(bullet);
+        }
+    }
 }
 
 void RtfReader::beginText()
@@ -1056,9 +1101,14 @@ void RtfReader::emitUnicode(int value)
     if (!writesText())
         return;
     // \u takes a signed 16-bit number: negative values are the upper half of the BMP.
-    const char32_t code = value < 0 ? static_cast<char32_t>(value + 65536) : static_cast<char32_t>(value);
+    char32_t code = value < 0 ? static_cast<char32_t>(value + 65536) : static_cast<char32_t>(value);
     if (code > 0x10FFFF)
         return;
+    // A symbol font's character in the private area that mirrors its codes.
+    if (code >= 0xF020 && code <= 0xF0FF) {
+        if (const char16_t bullet = symbolCharacter(symbolFont(), static_cast<quint8>(code & 0xFF)))
+            code = bullet;
+    }
     beginText();
     if (QChar::requiresSurrogates(code)) {
         m_document.text.append(QChar(QChar::highSurrogate(code)));
