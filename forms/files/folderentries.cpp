@@ -137,6 +137,11 @@ private:
     std::deque<Batch> m_batches;
 };
 
+EntryKind otherKind(EntryKind kind)
+{
+    return kind == EntryKind::Files ? EntryKind::Folders : EntryKind::Files;
+}
+
 /** Where a shared read keeps the names of the kind not asked for, for the list that asks next. */
 struct Kept {
     PackedNames names;
@@ -156,9 +161,8 @@ void deliver(const Batch& batch, EntryKind kind, const std::function<void(const 
     if (kept)
         kept->names.append(batch.other);
     if (collected) {
-        const bool files = kind == EntryKind::Files;
-        (files ? collected->names.files : collected->names.folders).append(batch.wanted);
-        (files ? collected->names.folders : collected->names.files).append(batch.other);
+        collected->names.of(kind).append(batch.wanted);
+        collected->names.of(otherKind(kind)).append(batch.other);
         collected->wholly = collected->wholly && !batch.followedLinks;
     }
     batch.wanted.forEach(onName);
@@ -170,10 +174,9 @@ void deliver(const Batch& batch, EntryKind kind, const std::function<void(const 
 void deliverRecent(
     const FolderNames& names, EntryKind kind, const std::function<void(const QByteArray&)>& onName, Kept* kept)
 {
-    const bool files = kind == EntryKind::Files;
     if (kept)
-        kept->names = files ? names.folders : names.files;
-    (files ? names.files : names.folders).forEach(onName);
+        kept->names = names.of(kept->kind);
+    names.of(kind).forEach(onName);
 }
 
 /** Reads the folder once, handing on the names of kind and keeping those of the other kind when kept is given. */
@@ -282,7 +285,7 @@ void forEachEntryName(const QString& folder, EntryKind kind, const std::function
         return;
     }
     share->reading = true;
-    Kept kept { {}, kind == EntryKind::Files ? EntryKind::Folders : EntryKind::Files };
+    Kept kept { {}, otherKind(kind) };
     readFolder(folder, kind, onName, &kept);
     // Only a read that went through whole serves the other list; after a failure that list reads for itself.
     share->kept = std::move(kept);

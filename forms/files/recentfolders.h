@@ -43,6 +43,8 @@ struct FolderNames {
     PackedNames folders;
 
     std::size_t bytes() const { return files.bytes() + folders.bytes(); }
+    PackedNames& of(EntryKind kind) { return kind == EntryKind::Files ? files : folders; }
+    const PackedNames& of(EntryKind kind) const { return kind == EntryKind::Files ? files : folders; }
 };
 
 /**

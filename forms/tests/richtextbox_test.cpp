@@ -406,6 +406,18 @@ std::pair<int, int> inkColumns(const QImage& image)
     return { left, right };
 }
 
+/** What a view of size shows of an RTF document once it is on screen; a null image when it never shows. */
+QImage shownRtf(const QByteArray& rtf, QSize size)
+{
+    RichTextView view(nullptr);
+    view.resize(size);
+    view.setDocument(readRtf(rtf));
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return {};
+    return view.viewport()->grab().toImage();
+}
+
 TEST(RichTextView, SetsEachParagraphAsItsAlignmentSays)
 {
     struct Row {
@@ -432,12 +444,8 @@ TEST(RichTextView, SetsEachParagraphAsItsAlignmentSays)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        RichTextView view(nullptr);
-        view.resize(300, 80);
-        view.setDocument(readRtf(row.rtf));
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        const QImage shown = view.viewport()->grab().toImage();
+        const QImage shown = shownRtf(row.rtf, QSize(300, 80));
+        ASSERT_FALSE(shown.isNull());
         const auto [left, right] = inkColumns(shown);
         ASSERT_GE(left, 0);
         EXPECT_TRUE(row.placed(left, right, shown.width())) << left << ".." << right << " of " << shown.width();
@@ -446,13 +454,9 @@ TEST(RichTextView, SetsEachParagraphAsItsAlignmentSays)
 
 TEST(RichTextView, ATabAfterAHangingBulletGoesToTheLeftIndent)
 {
-    RichTextView view(nullptr);
-    view.resize(400, 80);
     // A bullet half an inch in, its text an inch in: 48 and 96 pixels here.
-    view.setDocument(readRtf("{\\rtf1 \\li1440\\fi-720 \\bullet\\tab Slovo\\par}"));
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const QImage shown = view.viewport()->grab().toImage();
+    const QImage shown = shownRtf("{\\rtf1 \\li1440\\fi-720 \\bullet\\tab Slovo\\par}", QSize(400, 80));
+    ASSERT_FALSE(shown.isNull());
     const auto [bullet, end] = inkColumns(shown);
     EXPECT_GE(bullet, 48);
     EXPECT_LT(bullet, 58);
@@ -478,12 +482,8 @@ TEST(RichTextView, SetsTextAtTheDocumentsTabStops)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        RichTextView view(nullptr);
-        view.resize(400, 80);
-        view.setDocument(readRtf(row.rtf));
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        const QImage shown = view.viewport()->grab().toImage();
+        const QImage shown = shownRtf(row.rtf, QSize(400, 80));
+        ASSERT_FALSE(shown.isNull());
         const auto [left, right] = inkColumns(shown.copy(40, 0, shown.width() - 40, shown.height()));
         ASSERT_GE(left, 0);
         EXPECT_TRUE(row.placed(left + 40, right + 40)) << left + 40 << ".." << right + 40;
@@ -493,12 +493,8 @@ TEST(RichTextView, SetsTextAtTheDocumentsTabStops)
 TEST(RichTextView, KeepsTheSpaceBeforeAndAfterParagraphs)
 {
     const auto firstInkRow = [](const QByteArray& rtf) {
-        RichTextView view(nullptr);
-        view.resize(300, 300);
-        view.setDocument(readRtf(rtf));
-        view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
-        const QImage shown = view.viewport()->grab().toImage();
+        const QImage shown = shownRtf(rtf, QSize(300, 300));
+        EXPECT_FALSE(shown.isNull());
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
                 if (shown.pixel(x, y) != shown.pixel(0, 0))

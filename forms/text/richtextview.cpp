@@ -160,24 +160,22 @@ qreal RichTextView::layoutWidth() const
     return std::max<qreal>(1, viewport()->width() - 2 * kMargin);
 }
 
-RichTextView::BlockPlace RichTextView::placeOf(size_t block, const RtfParagraphFormat& paragraph) const
+RtfParagraphPixels RichTextView::placeOf(size_t block, const RtfParagraphFormat& paragraph) const
 {
+    RtfParagraphPixels place = paragraphPixels(paragraph, logicalDpiX());
     // The later parts of a long paragraph continue it: no first-line indent, no space above.
     const qsizetype start = m_blocks[block];
-    const bool opens = start == 0 || m_document.text.at(start - 1) == u'\n';
-    const bool closes = block + 1 == m_blocks.size() || m_document.text.at(m_blocks[block + 1] - 1) == u'\n';
-    const qreal dpi = logicalDpiX();
-    BlockPlace place;
-    place.left = twipsToPixels(std::max(0, paragraph.leftIndent), dpi);
-    place.right = twipsToPixels(std::max(0, paragraph.rightIndent), dpi);
-    place.firstLeft
-        = opens ? std::max<qreal>(0, place.left + twipsToPixels(paragraph.firstLineIndent, dpi)) : place.left;
-    place.above = opens ? twipsToPixels(paragraph.spaceBefore, dpi) : 0;
-    place.below = closes ? twipsToPixels(paragraph.spaceAfter, dpi) : 0;
+    if (start > 0 && m_document.text.at(start - 1) != u'\n') {
+        place.firstLeft = place.left;
+        place.above = 0;
+    }
+    if (block + 1 < m_blocks.size() && m_document.text.at(m_blocks[block + 1] - 1) != u'\n')
+        place.below = 0;
     return place;
 }
 
-QList<QTextOption::Tab> RichTextView::tabStopsOf(const RtfParagraphFormat& paragraph, const BlockPlace& place) const
+QList<QTextOption::Tab> RichTextView::tabStopsOf(
+    const RtfParagraphFormat& paragraph, const RtfParagraphPixels& place) const
 {
     // Stops count from the margin, a line's tabs from where the line starts: the first line's, where tabs mostly are.
     const qreal dpi = logicalDpiX();
@@ -241,7 +239,7 @@ const QTextLayout& RichTextView::layoutOf(size_t block)
     const qsizetype start = m_blocks[block];
     const qsizetype length = blockLength(block);
     const RtfParagraphFormat& paragraph = m_document.paragraphFormatAt(start);
-    const BlockPlace place = placeOf(block, paragraph);
+    const RtfParagraphPixels place = placeOf(block, paragraph);
     auto layout = std::make_unique<QTextLayout>(m_document.text.mid(start, length), font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -79,17 +79,10 @@ private:
     qsizetype blockLength(size_t block) const;
     int formatIndexAt(qsizetype position) const;
     qreal layoutWidth() const;
-    /** Where a block's lines go: its paragraph's indents and space around it, in pixels. */
-    struct BlockPlace {
-        qreal left = 0; ///< of every line but a paragraph's first
-        qreal firstLeft = 0;
-        qreal right = 0;
-        qreal above = 0;
-        qreal below = 0;
-    };
-    BlockPlace placeOf(size_t block, const RtfParagraphFormat& paragraph) const;
+    /** Where a block's lines go: its paragraph's, less what only the paragraph's first or last part has. */
+    RtfParagraphPixels placeOf(size_t block, const RtfParagraphFormat& paragraph) const;
     /** The tab stops of a block's lines, from where its first line starts. */
-    QList<QTextOption::Tab> tabStopsOf(const RtfParagraphFormat& paragraph, const BlockPlace& place) const;
+    QList<QTextOption::Tab> tabStopsOf(const RtfParagraphFormat& paragraph, const RtfParagraphPixels& place) const;
     /** The character formats of the runs over a block's text. */
     QList<QTextLayout::FormatRange> formatRangesOf(qsizetype start, qsizetype length) const;
     /** The block laid out at the view's width; kept while it stays near the view. */

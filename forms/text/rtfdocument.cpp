@@ -71,6 +71,17 @@ qreal twipsToPixels(int twips, qreal dpi)
     return std::round(twips * dpi / 1440);
 }
 
+RtfParagraphPixels paragraphPixels(const RtfParagraphFormat& format, qreal dpi)
+{
+    RtfParagraphPixels pixels;
+    pixels.left = twipsToPixels(std::max(0, format.leftIndent), dpi);
+    pixels.firstLeft = std::max<qreal>(0, pixels.left + twipsToPixels(format.firstLineIndent, dpi));
+    pixels.right = twipsToPixels(std::max(0, format.rightIndent), dpi);
+    pixels.above = twipsToPixels(std::max(0, format.spaceBefore), dpi);
+    pixels.below = twipsToPixels(std::max(0, format.spaceAfter), dpi);
+    return pixels;
+}
+
 const RtfParagraphFormat& RtfDocument::paragraphFormatAt(qsizetype position) const
 {
     static const RtfParagraphFormat plain;
@@ -103,18 +114,18 @@ QTextDocument* RtfDocument::toTextDocument(QObject* parent, qreal dpi) const
         cursor.insertText(text.sliced(start, end - start), charFormats[static_cast<size_t>(runs[i].format)]);
     }
     // The space after one paragraph and before the next add up; a text document would take the larger.
-    int spaceAfterPrevious = 0;
+    qreal belowPrevious = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const RtfParagraphFormat& paragraph = paragraphFormatAt(block.position());
+        const RtfParagraphPixels pixels = paragraphPixels(paragraph, dpi);
         QTextBlockFormat format = block.blockFormat();
         format.setAlignment(textAlignment(paragraph.alignment));
-        format.setLeftMargin(twipsToPixels(std::max(0, paragraph.leftIndent), dpi));
-        format.setRightMargin(twipsToPixels(std::max(0, paragraph.rightIndent), dpi));
-        format.setTextIndent(
-            twipsToPixels(std::max(paragraph.firstLineIndent, -std::max(0, paragraph.leftIndent)), dpi));
-        format.setTopMargin(twipsToPixels(std::max(0, paragraph.spaceBefore) + spaceAfterPrevious, dpi));
-        spaceAfterPrevious = std::max(0, paragraph.spaceAfter);
-        format.setBottomMargin(block.next().isValid() ? 0 : twipsToPixels(spaceAfterPrevious, dpi));
+        format.setLeftMargin(pixels.left);
+        format.setRightMargin(pixels.right);
+        format.setTextIndent(pixels.firstLeft - pixels.left);
+        format.setTopMargin(pixels.above + belowPrevious);
+        belowPrevious = pixels.below;
+        format.setBottomMargin(block.next().isValid() ? 0 : belowPrevious);
         QTextCursor(block).setBlockFormat(format);
     }
     cursor.endEditBlock();

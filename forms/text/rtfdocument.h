@@ -76,6 +76,18 @@ Qt::Alignment textAlignment(RtfAlignment alignment);
 /** A length in twips as pixels at dpi dots per inch. */
 qreal twipsToPixels(int twips, qreal dpi);
 
+/** Where a paragraph's lines go, in whole pixels from the margins; no line starts left of the left margin. */
+struct RtfParagraphPixels {
+    qreal left = 0; ///< of every line but the first
+    qreal firstLeft = 0;
+    qreal right = 0;
+    qreal above = 0;
+    qreal below = 0;
+};
+
+/** A paragraph format's indents and spaces at dpi dots per inch. */
+RtfParagraphPixels paragraphPixels(const RtfParagraphFormat& format, qreal dpi);
+
 /** The text format that draws text in an RTF format. */
 QTextCharFormat textCharFormat(const RtfCharFormat& format);
 

@@ -327,6 +327,18 @@ struct ControlWord {
     int parameter = 0;
 };
 
+/** An indent in twips, which may be negative. */
+int indentOf(const ControlWord& control)
+{
+    return std::clamp(control.parameter, -kMaxTwips, kMaxTwips);
+}
+
+/** A space or a position in twips, never negative. */
+int spaceOf(const ControlWord& control)
+{
+    return std::clamp(control.parameter, 0, kMaxTwips);
+}
+
 /** Replaces surrogates that do not form a pair, which a \u may leave. */
 void repairSurrogates(QString& text)
 {
@@ -401,6 +413,8 @@ private:
     bool writesText() { return group().destination == Destination::Text && !group().hidden; }
 
     const CodePage& codePage();
+    /** The font the text is written in: the group's, else the document's default. */
+    int fontInForce() const;
     SymbolFont symbolFont() const;
     const CodePage& codePageNumbered(int number);
     FormatKey currentKey();
@@ -824,19 +838,19 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
         g.paragraph.alignment = RtfAlignment::Justify;
         break;
     case Word::LeftIndent:
-        g.paragraph.leftIndent = std::clamp(control.parameter, -kMaxTwips, kMaxTwips);
+        g.paragraph.leftIndent = indentOf(control);
         break;
     case Word::RightIndent:
-        g.paragraph.rightIndent = std::clamp(control.parameter, -kMaxTwips, kMaxTwips);
+        g.paragraph.rightIndent = indentOf(control);
         break;
     case Word::FirstLineIndent:
-        g.paragraph.firstLineIndent = std::clamp(control.parameter, -kMaxTwips, kMaxTwips);
+        g.paragraph.firstLineIndent = indentOf(control);
         break;
     case Word::SpaceBefore:
-        g.paragraph.spaceBefore = std::clamp(control.parameter, 0, kMaxTwips);
+        g.paragraph.spaceBefore = spaceOf(control);
         break;
     case Word::SpaceAfter:
-        g.paragraph.spaceAfter = std::clamp(control.parameter, 0, kMaxTwips);
+        g.paragraph.spaceAfter = spaceOf(control);
         break;
     case Word::TabCenter:
         m_tabKind = RtfTabStop::Kind::Center;
@@ -848,7 +862,7 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
         m_tabKind = RtfTabStop::Kind::Decimal;
         break;
     case Word::TabStop:
-        addTabStop(g.paragraph.tabs, RtfTabStop { std::clamp(control.parameter, 0, kMaxTwips), m_tabKind });
+        addTabStop(g.paragraph.tabs, RtfTabStop { spaceOf(control), m_tabKind });
         m_tabKind = RtfTabStop::Kind::Left;
         break;
     default:
@@ -1018,10 +1032,15 @@ void RtfReader::commitFontName()
     entry->second.symbols = symbolFontNamed(entry->second.name);
 }
 
-SymbolFont RtfReader::symbolFont() const
+int RtfReader::fontInForce() const
 {
     const int font = m_groups.back().font;
-    const auto entry = m_fonts.find(font >= 0 ? font : m_defaultFont);
+    return font >= 0 ? font : m_defaultFont;
+}
+
+SymbolFont RtfReader::symbolFont() const
+{
+    const auto entry = m_fonts.find(fontInForce());
     return entry == m_fonts.end() ? SymbolFont::None : entry->second.symbols;
 }
 
@@ -1171,7 +1190,7 @@ const CodePage& RtfReader::codePageNumbered(int number)
 
 const CodePage& RtfReader::codePage()
 {
-    const int font = group().font >= 0 ? group().font : m_defaultFont;
+    const int font = fontInForce();
     if (m_codePage && m_codePageFont == font)
         return *m_codePage;
     const auto entry = m_fonts.find(font);
