@@ -490,6 +490,18 @@ TEST(RichTextView, SetsTextAtTheDocumentsTabStops)
     }
 }
 
+TEST(RichTextView, DrawsTheBulletsOfSymbolFonts)
+{
+    // A system font may answer to "Symbol" and have no glyph for the bullet it stands for.
+    for (const char* rtf : { "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\f1 \\'b7}}",
+             "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Wingdings;}}{\\f1 \\'a7}}" }) {
+        SCOPED_TRACE(rtf);
+        const QImage shown = shownRtf(rtf, QSize(100, 60));
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(hasDrawing(shown));
+    }
+}
+
 TEST(RichTextView, KeepsTheSpaceBeforeAndAfterParagraphs)
 {
     const auto firstInkRow = [](const QByteArray& rtf) {

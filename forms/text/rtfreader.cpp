@@ -1204,7 +1204,9 @@ RtfCharFormat RtfReader::resolve(const FormatKey& key) const
 {
     RtfCharFormat format;
     const auto font = m_fonts.find(key.font >= 0 ? key.font : m_defaultFont);
-    if (font != m_fonts.end()) {
+    // A symbol font's text is turned into Unicode characters, which a font of that name need not have:
+    // a system font may take the name and draw nothing for them.
+    if (font != m_fonts.end() && font->second.symbols == SymbolFont::None) {
         format.family = font->second.name;
         format.styleHint = font->second.styleHint;
     }
