@@ -25,6 +25,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ffmpeg libpng-dev libjpeg-turbo-progs
     libmagickcore-6.q16-dev
+    # volumes that answer late or never, served in user space by the tests
+    libfuse3-dev fuse3
     # the click-to-pixels benchmark: XTest clicks, and feh as the program it is measured against
     libxtst-dev feh
     # independent writers and readers of picture formats for the picture readers' tests

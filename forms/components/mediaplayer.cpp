@@ -79,61 +79,6 @@ std::unique_ptr<QFile> streamThrough(const OpenFile& file, const QString& path)
     return stream;
 }
 
-/**
- * Elements of the playback engine it must never choose. The engine's own AIFF
- * reader locks up for good when a seek (also the one that stopping or changing
- * the file makes) meets it waiting for data that this thread feeds; libav's
- * AIFF reader, ranked below it, has no such lock. The readers of playlists,
- * streaming manifests and session descriptions fetch the addresses written in
- * a file or listen on the network, and the network sources would do the
- * fetching: the player plays the file it is given and nothing else.
- */
-constexpr const char* kSetAside[] = {
-    "aiffparse",
-    "hlsdemux",
-    "hlsdemux2",
-    "dashdemux",
-    "dashdemux2",
-    "mssdemux",
-    "mssdemux2",
-    "sdpdemux",
-    "avdemux_hls",
-    "avdemux_dash",
-    "avdemux_sdp",
-    "avdemux_rtsp",
-    "avdemux_rtp",
-    "rtspsrc",
-    "souphttpsrc",
-    "curlhttpsrc",
-    "neonhttpsrc",
-    "giosrc",
-    "rtmpsrc",
-    "rtmp2src",
-    "srtsrc",
-    "ristsrc",
-    "udpsrc",
-    "tcpclientsrc",
-};
-
-/**
- * Ranks the elements above so that the engine never picks them. Ranks are read
- * once, when the multimedia backend starts: this must run before anything
- * makes the first player, sound output or video sink. A rank the user set for
- * an element stays.
- */
-void setAsideNetworkElements()
-{
-    QByteArray ranks = qgetenv("GST_PLUGIN_FEATURE_RANK");
-    for (const char* element : kSetAside) {
-        if (ranks.contains(QByteArray(element) + ':'))
-            continue;
-        if (!ranks.isEmpty())
-            ranks += ',';
-        ranks += QByteArray(element) + ":NONE";
-    }
-    qputenv("GST_PLUGIN_FEATURE_RANK", ranks);
-}
-
 /** Esc, a double-click, or closing the window (a window manager's close button or keys). */
 bool isWayOutOfFullScreen(const QEvent* event)
 {
@@ -149,8 +94,6 @@ MediaPlayer::MediaPlayer(QWidget* parent)
     , m_handOver(new QTimer(this))
     , m_view(new VideoView(this))
 {
-    // Now, not with the engine: whatever in the process starts the backend first gets the ranks.
-    setAsideNetworkElements();
     m_handOver->setSingleShot(true);
     m_handOver->setInterval(kHandOverDelayMs);
     connect(m_handOver, &QTimer::timeout, this, [this] { handOver(); });

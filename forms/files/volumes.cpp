@@ -16,8 +16,12 @@
 #include <mutex>
 #include <thread>
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMap>
+#include <QThread>
 
 #include "errors/runtimeerror.h"
 #include "files/names.h"
@@ -27,8 +31,16 @@ namespace forms {
 
 namespace {
 
-/** How long a volume may take to answer before it counts as not ready. */
-constexpr std::chrono::milliseconds kAnswerWithin { 1000 };
+/**
+ * How long a volume may take to answer before it counts as not ready: the
+ * order of a network timeout. A sleeping disk, a waking network share or an
+ * automounted folder answers well within it.
+ */
+constexpr std::chrono::milliseconds kAnswerWithin { 30000 };
+/** How long the user-interface thread waits before it shows the wait cursor. */
+constexpr std::chrono::milliseconds kShowBusyAfter { 150 };
+/** How long it waits between two rounds of painting. */
+constexpr std::chrono::milliseconds kPaintEvery { 15 };
 
 std::function<QList<Volume>()>& source()
 {
@@ -248,6 +260,57 @@ QString mountRootOf(const QString& path)
     return best;
 }
 
+bool onUserInterfaceThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+/** The wait cursor while the user-interface thread waits for a volume. */
+class BusyCursor {
+public:
+    ~BusyCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    void show()
+    {
+        if (!m_shown && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_shown = true;
+    }
+
+private:
+    bool m_shown = false;
+};
+
+/**
+ * Waits until the probe is done or the limit has passed; true when it is
+ * done. On the user-interface thread the windows keep painting meanwhile
+ * (every event but the user's input, which waits for the handler to end) and
+ * the wait cursor shows once the wait is noticeable.
+ */
+bool waitForAnswer(Probe& probe, std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(probe.mutex);
+    if (!onUserInterfaceThread())
+        return probe.answered.wait_for(lock, limit, [&probe] { return probe.done; });
+    const auto start = std::chrono::steady_clock::now();
+    BusyCursor cursor;
+    while (!probe.answered.wait_for(lock, kPaintEvery, [&probe] { return probe.done; })) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= limit)
+            return false;
+        lock.unlock();
+        if (waited >= kShowBusyAfter)
+            cursor.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        lock.lock();
+    }
+    return true;
+}
+
 bool meansNotReady(int error)
 {
     return error == ENOMEDIUM || error == ENXIO || error == ENODEV || error == EIO || error == ENOTCONN;
@@ -255,8 +318,8 @@ bool meansNotReady(int error)
 
 /**
  * Asks the volume that holds path whether it answers, on a second thread,
- * waiting a short time for the answer. A volume that does not answer keeps
- * that thread; later paths on it are refused at once until it answers.
+ * waiting for the answer up to kAnswerWithin. A volume that does not answer
+ * keeps that thread; later paths on it are refused at once until it answers.
  */
 void probeVolume(const QString& path)
 {
@@ -266,10 +329,11 @@ void probeVolume(const QString& path)
     const QString root = mountRootOf(absolute);
     auto probe = std::make_shared<Probe>();
     std::thread(runProbe, probe, encodeName(root), systemPath(absolute)).detach();
-    std::unique_lock lock(probe->mutex);
-    if (!probe->answered.wait_for(lock, kAnswerWithin, [&probe] { return probe->done; })) {
-        const QString waitingOn = probe->rootAnswered ? absolute : root;
-        lock.unlock();
+    if (!waitForAnswer(*probe, kAnswerWithin)) {
+        const QString waitingOn = [&probe, &absolute, &root] {
+            const std::lock_guard lock(probe->mutex);
+            return probe->rootAnswered ? absolute : root;
+        }();
         const std::lock_guard waiting(waitingMutex());
         waitingProbes().append({ waitingOn, probe });
         throw RuntimeError(DeviceUnavailable, path);

@@ -35,11 +35,13 @@ void setVolumeSource(std::function<QList<Volume>()> source);
 std::optional<Volume> volumeOf(const QString& path, const QList<Volume>& volumes);
 
 /**
- * Asks the one volume that holds path whether it answers, waiting at most a
- * short time (a second) and never on any other volume.
+ * Asks the one volume that holds path whether it answers, and never any
+ * other volume. A slow volume (a waking network share, a spun-down disk) is
+ * waited for, up to 30 s; on the user-interface thread the windows keep
+ * painting meanwhile, the user's input waits, and the wait cursor shows.
  * @throws RuntimeError 68 when that volume reports no medium or a lost
- * connection, or does not answer in time; at once while an earlier question
- * to it is still unanswered.
+ * connection, or has not answered within 30 s; at once while an earlier
+ * question to it is still unanswered.
  */
 void requireReadyVolume(const QString& path);
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include "media/backend.h"
 #include "runtime/app.h"
 #include "runtime/events.h"
 #include "runtime/fonts.h"
@@ -41,6 +42,8 @@ void chooseStartupEnvironment()
 void prepareProcess()
 {
     chooseStartupEnvironment();
+    // Before anything in the process can start the multimedia backend, which reads the ranks once.
+    setAsideUnsafeMediaElements();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -11,8 +11,9 @@ namespace forms {
  * What every program and test main does before QApplication exists: the
  * web engine's sandbox goes off only when running as root (it refuses root
  * otherwise), X is preferred where both X and Wayland are present (Wayland
- * does not let a program place its windows), and high-DPI scaling rounds to
- * whole factors.
+ * does not let a program place its windows), high-DPI scaling rounds to
+ * whole factors, and the media elements the player must never pick are set
+ * aside (setAsideUnsafeMediaElements).
  */
 void prepareProcess();
 

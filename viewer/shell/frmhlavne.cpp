@@ -6,15 +6,21 @@
 #include <tuple>
 
 #include <QIcon>
+#include <QTimer>
+#include <QWebEngineView>
 
 #include "controls/colors.h"
 #include "errors/runtimeerror.h"
+#include "media/backend.h"
 #include "runtime/app.h"
 #include "runtime/fonts.h"
 
 namespace viewer {
 
 namespace {
+
+/** When the media backend starts at the latest after the window's load, should the start page never finish. */
+constexpr int kMediaBackendAtLatestMs = 3000;
 
 const QString kHomePage = QStringLiteral("https://www.pelkar.sk/");
 
@@ -79,6 +85,7 @@ void frmHlavne::Form_Load()
 {
     Praca();
     Web.Navigate(forms::App::Path() + QStringLiteral("/Hlavne.htm"));
+    prepareMediaOnceStarted();
     try {
         refreshFolderLists();
     } catch (const forms::RuntimeError& error) {
@@ -87,6 +94,15 @@ void frmHlavne::Form_Load()
     }
     DefaultAll();
     Pokoj();
+}
+
+void frmHlavne::prepareMediaOnceStarted()
+{
+    // The media backend starts on a second thread once the start page is in (or has had its time), so that
+    // it delays neither the page nor the first video.
+    const auto prepare = [] { forms::prepareMediaBackend(); };
+    connect(Web.view(), &QWebEngineView::loadFinished, this, prepare, Qt::SingleShotConnection);
+    QTimer::singleShot(kMediaBackendAtLatestMs, this, prepare);
 }
 
 void frmHlavne::designWindow()

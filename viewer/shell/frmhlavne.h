@@ -158,6 +158,8 @@ private:
     void finishOpening();
 
     // The design (shell/frmhlavne.cpp).
+    /** Starts the media backend on a second thread once the start page has loaded, or a few seconds after the load. */
+    void prepareMediaOnceStarted();
     void designWindow();
     void designModePanels();
     void designBrowsePanels();

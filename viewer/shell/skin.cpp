@@ -25,6 +25,15 @@ forms::Picture loadSkinBitmap(const char* file)
     return forms::LoadPicture(path).atDesignScale();
 }
 
+void resetStoredSkin()
+{
+    try {
+        saveStored(Stored::Skin, QStringLiteral("Main"));
+    } catch (const forms::RuntimeError&) {
+        // A store that cannot be written leaves the next start to try the same skin again.
+    }
+}
+
 } // namespace
 
 void frmHlavne::DefaultAll()
@@ -60,15 +69,13 @@ void frmHlavne::DefaultAll()
                 picture = loaded.emplace(file, loadSkinBitmap(file)).first;
             target(picture->second);
         }
-    } catch (const forms::RuntimeError&) {
+    } catch (const forms::RuntimeError& error) {
         forms::MsgBox(QStringLiteral("Počas načítavania skinu nastala chyba! Skontrolujte, či je skin úplný a správne "
                                      "nakonfigurovaný a nastavte ho znovu. Teraz sa nastaví východzí skin."),
             forms::vbExclamation, QStringLiteral("Chyba skinu!"));
-        try {
-            saveStored(Stored::Skin, QStringLiteral("Main"));
-        } catch (const forms::RuntimeError&) {
-            // A store that cannot be written leaves the next start to try the same skin again.
-        }
+        // A volume that did not answer says nothing against the user's skin: the next start tries it again.
+        if (error.number() != forms::DeviceUnavailable)
+            resetStoredSkin();
         return; // the pictures loaded so far stay; the caller marks the window idle
     }
     Pokoj();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "files/volumes.h"
 #include "programfolder.h"
 #include "recorders.h"
 #include "settings/settings.h"
@@ -90,6 +91,22 @@ TEST_F(Skin, AMissingSkinFolderShowsTheMessageStoresMainAndSetsNothing)
     for (const forms::Picture* picture : targets())
         EXPECT_TRUE(picture->isNull());
     EXPECT_TRUE(window().Kontrolka.isEnabled()); // the load ends idle
+}
+
+TEST_F(Skin, AProgramFolderOnAVolumeThatIsNotReadyShowsTheMessageAndKeepsTheStoredSkin)
+{
+    program.addSkin(QStringLiteral("Iny"), 1);
+    storeSkin(QStringLiteral("Iny"));
+    forms::setVolumeSource([this] {
+        return QList<forms::Volume> { { QStringLiteral("/"), {}, true }, { program.path(), {}, false } };
+    });
+    window();
+    forms::setVolumeSource({});
+    // The hot folder in the program folder is reported first, then the skin.
+    ASSERT_EQ(boxes.calls.size(), 2U);
+    EXPECT_EQ(boxes.calls.back().title, QStringLiteral("Chyba skinu!"));
+    EXPECT_EQ(storedSkin(), QStringLiteral("Iny"));
+    EXPECT_TRUE(window().Kontrolka.isEnabled());
 }
 
 TEST_F(Skin, ASkinWithoutItsModePanelBitmapSetsTheFirstFourteen)

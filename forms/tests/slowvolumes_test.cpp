@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A user-space volume that never answers, mounted in a mount namespace of
-// its own in a child process: the file layer must neither hang on it nor
-// let it hold up any other volume.
+// User-space volumes that answer late or never, mounted in a mount namespace
+// of their own in a child process: a slow volume is waited for while the
+// event loop goes on, one that never answers is not ready after the limit,
+// and neither holds up any other volume.
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -16,15 +17,19 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QTimer>
 
 #include "errornumber.h"
 #include "files/folderentries.h"
 #include "files/posixfiles.h"
 #include "files/volumes.h"
+#include "rowname.h"
+#include "sleepyvolume.h"
 #include "temptree.h"
 
 namespace forms {
@@ -32,8 +37,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using fixtures::errorNumberOf;
+using std::chrono::milliseconds;
 
-const char* const kStuckRoot = "/mnt/stuck";
+const char* const kSlowRoot = "/mnt/slow";
 
 /** What the child tells the parent, one line each: "SKIP why" or "FAIL what". */
 class Report {
@@ -82,25 +88,10 @@ bool enterPrivateMountNamespace()
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-/**
- * Mounts a FUSE volume at kStuckRoot whose server never reads a request, so
- * every question to it waits for ever. /mnt gets a scratch file system first,
- * so the mount point is made nowhere but here. Returns the connection, -1 on failure.
- */
-int mountStuckVolume()
+/** A scratch file system on /mnt, so that the mount point is made nowhere but here. */
+bool makeMountPoint()
 {
-    if (::mount("scratch", "/mnt", "tmpfs", 0, "size=1m") != 0 || ::mkdir(kStuckRoot, 0755) != 0)
-        return -1;
-    const int connection = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (connection < 0)
-        return -1;
-    const std::string options = "fd=" + std::to_string(connection)
-        + ",rootmode=40000,user_id=" + std::to_string(::getuid()) + ",group_id=" + std::to_string(::getgid());
-    if (::mount("/dev/fuse", kStuckRoot, "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-        ::close(connection);
-        return -1;
-    }
-    return connection;
+    return ::mount("scratch", "/mnt", "tmpfs", 0, "size=1m") == 0 && ::mkdir(kSlowRoot, 0755) == 0;
 }
 
 double secondsOf(const std::function<void()>& work)
@@ -110,23 +101,46 @@ double secondsOf(const std::function<void()>& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void checkFileLayer(const Report& report, const QString& elsewhere)
+struct Row {
+    const char* name;
+    milliseconds wakeUp;
+};
+
+/** Lists the volume's folder and opens its file; while it waits the event loop must go on. */
+void checkSlowVolume(const Report& report, const Row& row)
 {
-    const QString stuck = QString::fromLatin1(kStuckRoot);
+    const QString slow = QString::fromLatin1(kSlowRoot);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    QStringList names;
+    int error = 0;
+    const double waited
+        = secondsOf([&] { error = errorNumberOf([&] { names = listFolder(slow + "/photos", EntryKind::Files); }); });
+    report.expect(error == 0, "listing the volume gave " + std::to_string(error));
+    report.expect(names == QStringList { QStringLiteral("a.jpg") }, "the volume's folder listed wrong");
+    report.expect(waited >= std::chrono::duration<double>(row.wakeUp).count() * 0.9,
+        "the volume answered before it woke: " + std::to_string(waited) + " s");
+    report.expect(errorNumberOf([&] { OpenFile(slow + "/photos/a.jpg").readAll(); }) == 0, "the file does not open");
+    // The timer runs on the waiting thread: it ticks only if the wait let events through.
+    if (row.wakeUp >= milliseconds(1000))
+        report.expect(
+            ticks >= 10, "the event loop stood still while the volume woke: " + std::to_string(ticks) + " ticks");
+}
+
+void checkStuckVolume(const Report& report, const QString& elsewhere)
+{
+    const QString stuck = QString::fromLatin1(kSlowRoot);
     bool listed = false;
     for (const Volume& volume : browsableVolumes())
         listed = listed || volume.rootPath == stuck;
     report.expect(listed, "the drive list does not show the volume that does not answer");
 
-    report.expect(errorNumberOf([&] { OpenFile(elsewhere + QStringLiteral("/a.txt")).readAll(); }) == 0,
-        "a file on another volume does not open");
-    report.expect(errorNumberOf([&] { listFolder(elsewhere, EntryKind::Files); }) == 0,
-        "a folder on another volume does not list");
-
     int first = 0;
     const double waited = secondsOf([&] { first = errorNumberOf([&] { listFolder(stuck, EntryKind::Folders); }); });
     report.expect(first == DeviceUnavailable, "listing the volume gave " + std::to_string(first) + ", not 68");
-    report.expect(waited < 5, "listing the volume took " + std::to_string(waited) + " s");
+    report.expect(waited >= 29 && waited < 40, "the volume was given up after " + std::to_string(waited) + " s");
 
     int again = 0;
     const double waitedAgain
@@ -139,22 +153,25 @@ void checkFileLayer(const Report& report, const QString& elsewhere)
         "another volume stops opening once one does not answer");
 }
 
-[[noreturn]] void runChild(int reportFd, const QString& elsewhere)
+[[noreturn]] void runChild(int reportFd, const Row& row, const QString& served, const QString& elsewhere)
 {
     const Report report(reportFd);
-    if (!enterPrivateMountNamespace()) {
+    if (!enterPrivateMountNamespace() || !makeMountPoint()) {
         report.line("SKIP no private mount namespace here: " + std::string(std::strerror(errno)));
         ::_exit(0);
     }
-    const int connection = mountStuckVolume();
-    if (connection < 0) {
-        report.line("SKIP cannot mount a user-space volume (/dev/fuse): " + std::string(std::strerror(errno)));
+    fixtures::SleepyVolume volume(served.toStdString(), kSlowRoot, row.wakeUp);
+    if (!volume.ready()) {
+        report.line("SKIP cannot mount a user-space volume (/dev/fuse)");
         ::_exit(0);
     }
-    checkFileLayer(report, elsewhere);
-    // Closing the connection ends the volume: every question still waiting on it fails at once.
-    ::close(connection);
-    ::umount2(kStuckRoot, MNT_DETACH);
+    std::thread([&volume] { volume.serve(); }).detach();
+    report.expect(errorNumberOf([&] { OpenFile(elsewhere + QStringLiteral("/a.txt")).readAll(); }) == 0,
+        "a file on another volume does not open");
+    if (row.wakeUp == fixtures::SleepyVolume::never)
+        checkStuckVolume(report, elsewhere);
+    else
+        checkSlowVolume(report, row);
     ::_exit(0);
 }
 
@@ -176,32 +193,41 @@ bool readReport(int fd, std::string& text, Clock::time_point deadline)
     }
 }
 
-TEST(StuckVolume, NeitherHangsTheFileLayerNorHoldsUpOtherVolumes)
+class SlowVolume : public testing::TestWithParam<Row> { };
+
+TEST_P(SlowVolume, IsWaitedForUntilTheLimitWithoutHoldingUpOtherVolumes)
 {
-    fixtures::TempTree tree;
-    tree.file(QStringLiteral("a.txt"), "text");
+    fixtures::TempTree served;
+    served.file(QStringLiteral("photos/a.jpg"), "picture");
+    fixtures::TempTree elsewhere;
+    elsewhere.file(QStringLiteral("a.txt"), "text");
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(pipe[0]);
-        runChild(pipe[1], tree.path());
+        runChild(pipe[1], GetParam(), served.path(), elsewhere.path());
     }
     ::close(pipe[1]);
     std::string report;
-    const bool finished = readReport(pipe[0], report, Clock::now() + std::chrono::seconds(30));
+    const bool finished = readReport(pipe[0], report, Clock::now() + std::chrono::seconds(60));
     ::close(pipe[0]);
     if (!finished)
         ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(finished) << "the file layer hung on a volume that does not answer";
+    ASSERT_TRUE(finished) << "the file layer hung on the volume";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended abnormally\n" << report;
     if (report.rfind("SKIP ", 0) == 0)
         GTEST_SKIP() << report.substr(5);
     EXPECT_EQ(report, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, SlowVolume,
+    testing::Values(Row { "answers_at_once", milliseconds(0) }, Row { "wakes_in_2_5_s", milliseconds(2500) },
+        Row { "wakes_in_10_s", milliseconds(10000) }, Row { "never_answers", fixtures::SleepyVolume::never }),
+    fixtures::RowName());
 
 } // namespace
 } // namespace forms
