@@ -12,12 +12,16 @@ add_library(forms_formats STATIC
     ${CMAKE_CURRENT_LIST_DIR}/lists/sortkeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media/midifile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media/playtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pictures/jpegreader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pictures/pngreader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pictures/region.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/anireader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/bmpreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/dib.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/embedded.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/iclreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/icons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/keptrows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/macpaintreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/packbits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/readers/pcdreader.cpp
@@ -46,6 +50,11 @@ target_link_libraries(forms_formats PUBLIC Qt6::Core Qt6::Gui)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBTIFF REQUIRED IMPORTED_TARGET libtiff-4)
 target_link_libraries(forms_formats PRIVATE PkgConfig::LIBTIFF)
+# JPEG and PNG pictures, files and streams inside other formats alike, are decoded by
+# libjpeg-turbo and libpng straight into the pixels of the region a screen can show.
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(forms_formats PRIVATE PkgConfig::LIBJPEG PkgConfig::LIBPNG)
 # ZIP-compressed PSD channels.
 find_package(ZLIB REQUIRED)
 target_link_libraries(forms_formats PRIVATE ZLIB::ZLIB)

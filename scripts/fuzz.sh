@@ -5,7 +5,9 @@
 # seeded from the repository's own seeds and, where they are present, from
 # the public test corpora beside the project (never copied into it).
 # A crash, leak or failed check leaves its input in build-fuzz/crashes/ and
-# fails the run. Usage: scripts/fuzz.sh [SECONDS_EACH]   (default 60)
+# fails the run. The memory limit is low enough that a picture bomb (an input
+# that makes a reader allocate far more than it holds) is a finding too.
+# Usage: scripts/fuzz.sh [SECONDS_EACH]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +31,7 @@ run() {
     if [ -n "$public" ] && [ -d "$corpora/$public" ]; then inputs+=("$corpora/$public"); fi
     local log="$build/logs/$target.log"
     mkdir -p "$build/corpus/$target" "$build/logs"
-    if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    if "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -print_final_stats=1 \
         -artifact_prefix="$build/crashes/$target-" "$@" "$build/corpus/$target" "${inputs[@]}" >"$log" 2>&1; then
         printf '== %s for %ss (seeds: %s)\n%s\n' "$target" "$seconds" "${inputs[*]}" "$(tail -n 6 "$log")"
         return 0

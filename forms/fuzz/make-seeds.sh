@@ -78,6 +78,8 @@ convert "$work/few.ppm" -type Palette "bmp:$out/bmp/palette.bmp"
 cp "$work/i.ico" "$out/icon/"
 convert "$work/p.ppm" -resize 16x16! -colors 2 "ico:$out/icon/two-colours.ico"
 convert "$work/p.ppm" -resize 32x32! -alpha on "cur:$out/icon/cursor.cur"
+# A 256 x 256 picture is stored as a PNG inside the icon.
+convert "$work/p.ppm" -resize 256x256! "ico:$out/icon/png-inside.ico"
 convert "$work/p.ppm" -define quantum:format=floating-point -depth 32 -compress lzw -define tiff:predictor=3 \
     "tiff:$out/tiff/float32-predictor.tif"
 convert "$work/p.ppm" -compress zip -define tiff:predictor=2 "tiff:$out/tiff/zip-predictor.tif"
@@ -123,7 +125,7 @@ convert "$work/few.ppm" -type Palette "pict:$out/pict/palette.pict"
 convert "$work/p.ppm" -compress JPEG "pict:$out/pict/jpeg.pict"
 convert "$work/p.ppm" "pcd:$out/pcd/base.pcd"
 convert "$work/p.ppm" "jpeg:$work/q.jpg"
-convert "$work/p.ppm" "png:$work/q.png"
+convert "$work/p.ppm" -interlace PNG "png:$work/q.png"
 python3 - "$work/q.jpg" "$work/q.png" "$out/qtif" <<'PY'
 import struct, sys
 def atom(kind, body):

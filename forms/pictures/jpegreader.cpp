@@ -11,8 +11,6 @@
 // After jpeglib.h, which it needs: the message codes.
 #include <jerror.h>
 
-#include "errors/runtimeerror.h"
-#include "files/posixfiles.h"
 #include "pictures/readers/upright.h"
 #include "pictures/region.h"
 
@@ -41,7 +39,7 @@ constexpr std::size_t kSourceBuffer = std::size_t(64) * 1024;
 
 struct FileSource {
     jpeg_source_mgr manager; // first, so that libjpeg's pointer to it is one to the whole
-    OpenFile* file;
+    const ByteSource* file;
     qint64 offset;
     JOCTET buffer[kSourceBuffer];
 };
@@ -99,7 +97,7 @@ void endSource(j_decompress_ptr /*info*/)
 {
 }
 
-void useFile(jpeg_decompress_struct& info, FileSource& source, OpenFile& file)
+void useFile(jpeg_decompress_struct& info, FileSource& source, const ByteSource& file)
 {
     source.file = &file;
     source.offset = 0;
@@ -166,34 +164,61 @@ void readRegion(jpeg_decompress_struct& info, const QRect& region, JDIMENSION cr
         jpeg_read_scanlines(&info, scratch, 1);
 }
 
-enum class Outcome { Decoded, LeftToOthers, OverBudget, Failed };
+using readers::Outcome;
+
+/**
+ * Blocks that arithmetic coding can pack into one byte at best: each block
+ * takes at least two decisions (its DC difference and its end of block), and
+ * the most probable decision of the coder costs no less than about 1/23000
+ * of a bit, so some 90000 blocks a byte; half that bound leaves a margin.
+ */
+constexpr qint64 kArithmeticBlocksPerByte = qint64(1) << 17;
 
 /**
  * True when the file is far too short for the blocks its header declares.
  * Huffman coding spends at least one bit on each block's DC value, so the
- * component with the fewest blocks alone needs a bit per block; a file
- * below that is cut or forged, and decoding it would only allocate and fill
- * a grey picture. Arithmetic coding can pack flat areas below a bit per
- * block, so those files are left to the budget.
+ * component with the fewest blocks alone needs a bit per block; arithmetic
+ * coding has a bound of its own over every block. A file below that is cut
+ * or forged, and decoding it would only allocate and fill a grey picture.
  */
 bool tooShortForItsBlocks(const jpeg_decompress_struct& info, qint64 fileBytes)
 {
-    if (info.arith_code || info.num_components <= 0)
+    if (info.num_components <= 0)
         return false;
     qint64 fewestBlocks = -1;
+    qint64 allBlocks = 0;
     for (int index = 0; index < info.num_components; ++index) {
         const jpeg_component_info& component = info.comp_info[index];
         const qint64 blocks = qint64(component.width_in_blocks) * component.height_in_blocks;
         fewestBlocks = fewestBlocks < 0 ? blocks : std::min(fewestBlocks, blocks);
+        allBlocks += blocks;
     }
+    if (info.arith_code)
+        return fileBytes < allBlocks / kArithmeticBlocksPerByte;
     return fileBytes < fewestBlocks / 8;
+}
+
+/**
+ * CMYK as the common writers store it (inverted, as in Adobe's files) to
+ * RGB, in place: the same four bytes a pixel.
+ */
+void cmykToRgb(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* in = image.scanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(in);
+        for (int x = 0; x < image.width(); ++x, in += 4) {
+            const int k = in[3];
+            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+        }
+    }
 }
 
 /**
  * The libjpeg part, apart from any C++ object with a destructor: a failure
  * jumps back here and must skip nothing that needs cleaning up.
  */
-Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source, OpenFile& file,
+Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source, const ByteSource& file,
     const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image)
 {
     info.err = jpeg_std_error(&trap.manager);
@@ -201,23 +226,24 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
     trap.manager.emit_message = ignoreMessage;
     jpeg_create_decompress(&info);
     if (setjmp(trap.jump))
-        return Outcome::Failed;
+        return Outcome::Malformed;
     useFile(info, source, file);
     jpeg_read_header(&info, TRUE);
-    if (tooShortForItsBlocks(info, file.size()))
-        return Outcome::Failed;
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK
-        || QSize(int(info.image_width), int(info.image_height)) != request.expected)
-        return Outcome::LeftToOthers;
-    const QSize kept = keptSize(uprightSize(request.expected, request.turn), request.region);
-    const QRect region = storedRegion(request.expected, request.turn, kept);
+    if (tooShortForItsBlocks(info, file.size))
+        return Outcome::Malformed;
+    const QSize stored(int(info.image_width), int(info.image_height));
+    if (request.expected.isValid() && stored != request.expected)
+        return Outcome::NotThisFormat;
+    const QSize kept = keptSize(uprightSize(stored, request.turn), request.region);
+    const QRect region = storedRegion(stored, request.turn, kept);
     if (qint64(region.width()) * region.height() * 4 + coefficientBytes(info) > request.budget)
-        return Outcome::OverBudget;
+        return Outcome::TooLarge;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     // Qt's RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory on this little-endian machine.
-    info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    info.out_color_space = cmyk ? JCS_CMYK : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     image = pixelsFor(region.size(), QImage::Format_RGB32);
     if (image.isNull())
-        return Outcome::Failed;
+        return Outcome::TooLarge;
     jpeg_start_decompress(&info);
     // A crop's edge columns are upsampled from the crop alone and come out unlike the whole
     // picture's: one block column more on either side keeps them out of the region.
@@ -228,13 +254,32 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
         jpeg_crop_scanline(&info, &left, &width);
     readRegion(info, region, left, image);
     jpeg_finish_decompress(&info);
+    if (cmyk)
+        cmykToRgb(image);
     return Outcome::Decoded;
 }
 
 } // namespace
 
-std::optional<QImage> readJpeg(
-    OpenFile& file, const JpegRequest& request, const PixelsFor& pixelsFor, const QString& path)
+ByteSource bytesOf(QByteArrayView stream)
+{
+    const auto readAt = [stream](char* buffer, qint64 count, qint64 offset) -> qint64 {
+        if (offset < 0 || count < 0)
+            return -1;
+        const qint64 got = std::clamp<qint64>(stream.size() - offset, 0, count);
+        if (got > 0)
+            std::memcpy(buffer, stream.data() + offset, std::size_t(got));
+        return got;
+    };
+    return { readAt, stream.size() };
+}
+
+QImage plainPixels(const QSize& size, QImage::Format format)
+{
+    return QImage(size, format);
+}
+
+readers::Result readJpeg(const ByteSource& file, const JpegRequest& request, const PixelsFor& pixelsFor)
 {
     // The trap and the source live as long as the decompressor, which keeps pointers to them until destroyed.
     jpeg_decompress_struct info {};
@@ -243,17 +288,9 @@ std::optional<QImage> readJpeg(
     QImage image;
     const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image);
     jpeg_destroy_decompress(&info);
-    switch (outcome) {
-    case Outcome::Failed:
-        throw RuntimeError(InvalidPicture, path);
-    case Outcome::OverBudget:
-        throw RuntimeError(OutOfMemory, path);
-    case Outcome::LeftToOthers:
-        return std::nullopt;
-    case Outcome::Decoded:
-        break;
-    }
-    return readers::upright(std::move(image), request.turn);
+    if (outcome != Outcome::Decoded)
+        return { outcome, {} };
+    return { Outcome::Decoded, readers::upright(std::move(image), request.turn) };
 }
 
 } // namespace forms

@@ -4,37 +4,49 @@
 #include <functional>
 #include <optional>
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QSize>
-#include <QString>
+
+#include "pictures/readers/readers.h"
 
 namespace forms {
-
-class OpenFile;
 
 /** Where a decoded picture's pixels go: an image of the given size and format. */
 using PixelsFor = std::function<QImage(const QSize&, QImage::Format)>;
 
+/** Bytes to decode from, read at offsets: a file, or a stream that another file carries. */
+struct ByteSource {
+    /** Up to count bytes at offset into buffer: 0 at the end, -1 for a read error. */
+    std::function<qint64(char* buffer, qint64 count, qint64 offset)> readAt;
+    qint64 size = 0;
+};
+
+/** A stream in memory, which must outlive the source. */
+ByteSource bytesOf(QByteArrayView stream);
+
+/** Pixels of their own for a picture carried inside another file. */
+QImage plainPixels(const QSize& size, QImage::Format format);
+
 /** What the JPEG reader keeps of a file. */
 struct JpegRequest {
-    QSize expected; ///< the size the header gave the generic reader
+    QSize expected; ///< the size the header gave the generic reader; invalid takes the header's
     QImageIOHandler::Transformations turn; ///< the EXIF orientation that makes the picture upright
     QSize region; ///< the most of the upright picture's top-left corner to keep; invalid keeps it all
     qint64 budget = 0; ///< bytes the kept pixels and the decoder's whole-picture buffers may take
 };
 
 /**
- * Decodes a JPEG file with libjpeg-turbo, read through a small buffer,
- * straight into the pixels of the kept region of the upright picture. Every
- * row of the file is still decoded, so damage below the region counts.
- * @return nothing when the file is a JPEG that this reader leaves to the
- * generic one (CMYK, or a size other than `expected`)
- * @throws RuntimeError 481 when the data cannot be decoded, 7 when the kept
- * pixels and, for a progressive file, the decoder's buffer of the whole
- * picture exceed the budget
+ * Decodes a JPEG stream with libjpeg-turbo, read through a small buffer,
+ * straight into the pixels of the kept region of the upright picture (CMYK
+ * and YCCK converted row by row). Every row of the file is still decoded,
+ * so damage below the region counts.
+ * @return NotThisFormat for a size other than `expected`; Malformed when the
+ * data cannot be decoded or is far too short for the blocks the header
+ * declares; TooLarge when the kept pixels and, for a progressive file, the
+ * decoder's buffer of the whole picture exceed the budget
  */
-std::optional<QImage> readJpeg(
-    OpenFile& file, const JpegRequest& request, const PixelsFor& pixelsFor, const QString& path);
+readers::Result readJpeg(const ByteSource& source, const JpegRequest& request, const PixelsFor& pixelsFor);
 
 } // namespace forms

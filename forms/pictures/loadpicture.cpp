@@ -62,6 +62,9 @@ qint64 budgetLeft()
     return pictureBudget() - heldBytes();
 }
 
+/** The most one picture's decoding may take, however much memory the machine has. */
+constexpr qint64 kDecodeBudgetCeiling = qint64(512) << 20;
+
 qint64 machineMemory()
 {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -137,6 +140,29 @@ bool failsStreamCheck(const QByteArray& format, QIODevice& device)
     return false;
 }
 
+/** A file read at offsets by the JPEG and PNG readers. */
+ByteSource sourceOf(const OpenFile& file)
+{
+    return { [&file](char* buffer, qint64 count, qint64 offset) { return file.readAt(buffer, count, offset); },
+        file.size() };
+}
+
+/** The picture of a reader's result; nothing when the reader leaves the file to others. */
+std::optional<QImage> pictureOf(readers::Result result, const QString& path)
+{
+    switch (result.outcome) {
+    case readers::Outcome::Decoded:
+        return std::move(result.image);
+    case readers::Outcome::TooLarge:
+        throw RuntimeError(OutOfMemory, path);
+    case readers::Outcome::Malformed:
+        throw RuntimeError(InvalidPicture, path);
+    case readers::Outcome::NotThisFormat:
+        break;
+    }
+    return std::nullopt;
+}
+
 /** Where our JPEG and PNG readers put the pixels they keep. */
 QImage keptPixels(const QSize& size, QImage::Format format)
 {
@@ -153,12 +179,19 @@ std::optional<QImage> decodeRegion(QImageReader& reader, OpenFile& file, const Q
 {
     if (reader.format() == "jpeg") {
         const JpegRequest request { reader.size(), reader.transformation(), pictureRegion(), budgetLeft() };
-        return readJpeg(file, request, keptPixels, path);
+        return pictureOf(readJpeg(sourceOf(file), request, keptPixels), path);
     }
     // Qt's reader turns no PNG; should a later one, the generic path keeps doing it.
     if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
-        return readPng(file, PngRequest { reader.size(), pictureRegion(), budgetLeft() }, keptPixels, path);
+        return pictureOf(
+            readPng(sourceOf(file), PngRequest { reader.size(), pictureRegion(), budgetLeft() }, keptPixels), path);
     return std::nullopt;
+}
+
+/** What our own readers may keep: the region a screen shows, within what the budget leaves. */
+readers::Limits ownLimits()
+{
+    return { budgetLeft(), pictureRegion() };
 }
 
 /** The picture and the whole picture's size in its own pixels. */
@@ -170,7 +203,7 @@ struct Decoded {
 /** A file Qt's readers refuse: the kinds they leave out go to readers of our own, anything else is undecodable. */
 Decoded refusedByQt(QIODevice& device, const QString& path)
 {
-    if (std::optional<QImage> own = readers::decodeRefusedByQt(device, budgetLeft(), path)) {
+    if (std::optional<QImage> own = readers::decodeRefusedByQt(device, ownLimits(), path)) {
         const QSize size = own->size();
         return { std::move(*own), size };
     }
@@ -180,7 +213,7 @@ Decoded refusedByQt(QIODevice& device, const QString& path)
 Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
-    if (std::optional<QImage> own = readers::decodeOwnFormat(device, budgetLeft(), path)) {
+    if (std::optional<QImage> own = readers::decodeOwnFormat(device, ownLimits(), path)) {
         const QSize size = own->size();
         return { std::move(*own), size };
     }
@@ -204,11 +237,17 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
     return { std::move(image), size };
 }
 
+/** Bytes a shown pixmap holds, at its real depth. */
+qint64 heldBytesOf(const QPixmap& pixmap)
+{
+    return (qint64(pixmap.width()) * pixmap.height() * std::max(pixmap.depth(), 8) + 7) / 8;
+}
+
 } // namespace
 
 qint64 pictureBudget()
 {
-    return budgetOverride() > 0 ? budgetOverride() : machineMemory() / 4;
+    return budgetOverride() > 0 ? budgetOverride() : std::min(kDecodeBudgetCeiling, machineMemory() / 16);
 }
 
 void setPictureBudget(qint64 bytes)
@@ -222,9 +261,11 @@ Picture LoadPicture(const QString& path)
     FileDevice device(file);
     Decoded decoded = decode(device, file, path);
     decoded.image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
-    auto charge = std::make_shared<const BudgetCharge>(decoded.image.sizeInBytes());
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
-    return Picture(QPixmap::fromImage(std::move(decoded.image)), decoded.pixelSize, std::move(charge));
+    QPixmap pixmap = QPixmap::fromImage(std::move(decoded.image));
+    // Charged as held: a 1-bit picture's pixmap takes 32 bits a pixel all the same.
+    auto charge = std::make_shared<const BudgetCharge>(heldBytesOf(pixmap));
+    return Picture(std::move(pixmap), decoded.pixelSize, std::move(charge));
 }
 
 } // namespace forms

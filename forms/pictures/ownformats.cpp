@@ -37,22 +37,25 @@ QByteArray wholeFile(QIODevice& device, qint64 budget, const QString& path)
 
 } // namespace
 
-std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QString& path)
+std::optional<QImage> decodeOwnFormat(QIODevice& device, const Limits& limits, const QString& path)
 {
     if (!claimedByContent(device.peek(kHeadBytes), device.size()))
         return std::nullopt;
-    std::optional<QImage> image = pictureOf(readByContent(wholeFile(device, budget, path), budget), path);
+    const QByteArray data = wholeFile(device, limits.budget, path);
+    // The file's bytes are held while it decodes: the pixels may take what is left.
+    std::optional<QImage> image = pictureOf(readByContent(data, { limits.budget - data.size(), limits.region }), path);
     device.seek(0); // for Qt's readers
     return image;
 }
 
-std::optional<QImage> decodeRefusedByQt(QIODevice& device, qint64 budget, const QString& path)
+std::optional<QImage> decodeRefusedByQt(QIODevice& device, const Limits& limits, const QString& path)
 {
     device.seek(0);
     const QByteArray head = device.peek(kHeadBytes);
     if (!isBmp(head) && !isIcon(head) && !isTiff(head))
         return std::nullopt;
-    return pictureOf(readRefusedByQt(wholeFile(device, budget, path), budget), path);
+    const QByteArray data = wholeFile(device, limits.budget, path);
+    return pictureOf(readRefusedByQt(data, { limits.budget - data.size(), limits.region }), path);
 }
 
 } // namespace forms::readers

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QImage>
 
+#include "pictures/readers/readers.h"
+
 namespace forms::readers {
 
 /**
@@ -14,13 +16,13 @@ namespace forms::readers {
  * position unmoved.
  * @throws RuntimeError 7 larger than the budget, 481 malformed.
  */
-std::optional<QImage> decodeOwnFormat(QIODevice& device, qint64 budget, const QString& path);
+std::optional<QImage> decodeOwnFormat(QIODevice& device, const Limits& limits, const QString& path);
 
 /**
  * The picture of a file that Qt's reader refused, when one of the readers
  * taken after Qt's takes it by content; nothing when none does.
  * @throws RuntimeError 7 larger than the budget, 481 malformed.
  */
-std::optional<QImage> decodeRefusedByQt(QIODevice& device, qint64 budget, const QString& path);
+std::optional<QImage> decodeRefusedByQt(QIODevice& device, const Limits& limits, const QString& path);
 
 } // namespace forms::readers

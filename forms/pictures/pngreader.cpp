@@ -8,8 +8,6 @@
 
 #include <png.h>
 
-#include "errors/runtimeerror.h"
-#include "files/posixfiles.h"
 #include "pictures/region.h"
 
 namespace forms {
@@ -21,7 +19,7 @@ namespace {
 constexpr std::size_t kSourceBuffer = std::size_t(64) * 1024;
 
 struct FileSource {
-    OpenFile* file = nullptr;
+    const ByteSource* file = nullptr;
     qint64 offset = 0;
     std::size_t start = 0;
     std::size_t end = 0;
@@ -62,7 +60,7 @@ void ignoreWarning(png_structp /*png*/, png_const_charp /*message*/)
 
 // --- decoding ---------------------------------------------------------------------------------------
 
-enum class Outcome { Decoded, LeftToOthers, Failed };
+using readers::Outcome;
 
 /** Every kind of pixel comes out as 8-bit blue, green, red and alpha (or filler) in Qt's 32-bit order. */
 void convertTo32Bits(png_structp png, png_infop info, bool alpha)
@@ -90,49 +88,77 @@ void convertTo32Bits(png_structp png, png_infop info, bool alpha)
 }
 
 /** The header, checked against what the generic reader found, and the conversion set up. */
-Outcome readHeader(png_structp png, png_infop info, const QSize& expected, bool& alpha)
+Outcome readHeader(png_structp png, png_infop info, const QSize& expected, QSize& size, bool& alpha, int& passes)
 {
     if (setjmp(png_jmpbuf(png)))
-        return Outcome::Failed;
+        return Outcome::Malformed;
     png_read_info(png, info);
-    if (QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info))) != expected
-        || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-        return Outcome::LeftToOthers;
+    size = QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+    if (expected.isValid() && size != expected)
+        return Outcome::NotThisFormat;
     alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    // The generic reader keeps 16 bits of a translucent picture, and rounds its colours slightly unlike ours.
-    if ((png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) && png_get_bit_depth(png, info) == 16)
-        return Outcome::LeftToOthers;
     convertTo32Bits(png, info, alpha);
+    passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t(expected.width()) * 4)
-        return Outcome::Failed;
+    if (size.isEmpty() || png_get_rowbytes(png, info) != std::size_t(size.width()) * 4)
+        return Outcome::Malformed;
     return Outcome::Decoded;
 }
 
 /**
- * Every row, the kept ones into image (through row, a whole row, when the
- * picture is wider than the image), then the chunks to the end.
+ * Every row of every pass, the kept ones into image, then the chunks to the
+ * end. A picture wider than the image goes through row, a whole row: an
+ * interlaced pass adds its pixels to the row, so the kept part of what the
+ * earlier passes gave is put back into it first.
  */
-bool readRows(png_structp png, png_infop info, QImage& image, png_bytep row)
+bool readRows(png_structp png, png_infop info, int passes, QImage& image, png_bytep row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     const png_uint_32 height = png_get_image_height(png, info);
     const auto keptRows = png_uint_32(image.height());
     const std::size_t keptBytes = std::size_t(image.width()) * 4;
-    for (png_uint_32 y = 0; y < keptRows; ++y) {
-        if (!row) {
-            png_read_row(png, image.scanLine(int(y)), nullptr);
-            continue;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < keptRows; ++y) {
+            if (!row) {
+                png_read_row(png, image.scanLine(int(y)), nullptr);
+                continue;
+            }
+            if (passes > 1)
+                std::memcpy(row, image.constScanLine(int(y)), keptBytes);
+            png_read_row(png, row, nullptr);
+            std::memcpy(image.scanLine(int(y)), row, keptBytes);
         }
-        png_read_row(png, row, nullptr);
-        std::memcpy(image.scanLine(int(y)), row, keptBytes);
+        // Rows below the region are inflated, unfiltered and checked, and go nowhere.
+        for (png_uint_32 y = keptRows; y < height; ++y)
+            png_read_row(png, nullptr, nullptr);
     }
-    // Rows below the region are inflated, unfiltered and checked, and go nowhere.
-    for (png_uint_32 y = keptRows; y < height; ++y)
-        png_read_row(png, nullptr, nullptr);
     png_read_end(png, nullptr);
     return true;
+}
+
+/**
+ * True for a stream with a chunk that declares more bytes than the stream
+ * has left. libpng allocates and fills a text chunk's declared length, up to
+ * 2 GiB, before it finds the stream too short.
+ */
+bool chunkRunsPastEnd(const ByteSource& file)
+{
+    constexpr qint64 kSignatureBytes = 8;
+    constexpr qint64 kHeaderBytes = 8; // length, then type
+    constexpr qint64 kCrcBytes = 4;
+    for (qint64 at = kSignatureBytes; at + kHeaderBytes <= file.size;) {
+        char header[kHeaderBytes];
+        if (file.readAt(header, kHeaderBytes, at) != kHeaderBytes)
+            return false; // a read error: libpng meets it too, with no allocation
+        const qint64 length = png_get_uint_32(reinterpret_cast<png_const_bytep>(header));
+        if (at + kHeaderBytes + length + kCrcBytes > file.size)
+            return true;
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            return false; // libpng reads nothing after the end
+        at += kHeaderBytes + length + kCrcBytes;
+    }
+    return false;
 }
 
 struct PngReading {
@@ -143,15 +169,16 @@ struct PngReading {
 
 } // namespace
 
-std::optional<QImage> readPng(
-    OpenFile& file, const PngRequest& request, const PixelsFor& pixelsFor, const QString& path)
+readers::Result readPng(const ByteSource& file, const PngRequest& request, const PixelsFor& pixelsFor)
 {
+    if (chunkRunsPastEnd(file))
+        return { Outcome::Malformed, {} };
     PngReading reading;
     reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveDecode, ignoreWarning);
     if (reading.png)
         reading.info = png_create_info_struct(reading.png);
     if (!reading.info)
-        throw RuntimeError(OutOfMemory, path);
+        return { Outcome::TooLarge, {} };
     auto source = std::make_unique<FileSource>();
     source->file = &file;
     png_set_read_fn(reading.png, source.get(), readSource);
@@ -159,24 +186,25 @@ std::optional<QImage> readPng(
     // Files whose compressed stream declares too small a window still open, as with the generic reader.
     png_set_option(reading.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
 #endif
+    QSize size;
     bool alpha = false;
-    const Outcome header = readHeader(reading.png, reading.info, request.expected, alpha);
-    if (header == Outcome::Failed)
-        throw RuntimeError(InvalidPicture, path);
-    if (header == Outcome::LeftToOthers)
-        return std::nullopt;
-    const QSize kept = keptSize(request.expected, request.region);
-    if (qint64(kept.width()) * kept.height() * 4 > request.budget)
-        throw RuntimeError(OutOfMemory, path);
+    int passes = 1;
+    const Outcome header = readHeader(reading.png, reading.info, request.expected, size, alpha, passes);
+    if (header != Outcome::Decoded)
+        return { header, {} };
+    const QSize kept = keptSize(size, request.region);
+    const bool throughRow = kept.width() < size.width();
+    if (qint64(kept.width()) * kept.height() * 4 + (throughRow ? qint64(size.width()) * 4 : 0) > request.budget)
+        return { Outcome::TooLarge, {} };
     QImage image = pixelsFor(kept, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        throw RuntimeError(InvalidPicture, path);
+        return { Outcome::TooLarge, {} };
     std::vector<png_byte> row;
-    if (kept.width() < request.expected.width())
-        row.resize(std::size_t(request.expected.width()) * 4);
-    if (!readRows(reading.png, reading.info, image, row.empty() ? nullptr : row.data()))
-        throw RuntimeError(InvalidPicture, path);
-    return image;
+    if (throughRow)
+        row.resize(std::size_t(size.width()) * 4);
+    if (!readRows(reading.png, reading.info, passes, image, row.empty() ? nullptr : row.data()))
+        return { Outcome::Malformed, {} };
+    return { Outcome::Decoded, std::move(image) };
 }
 
 } // namespace forms

@@ -542,11 +542,13 @@ TEST(PictureReaders, ADeclaredSizeOverTheBudgetGives7BeforeAllocating)
         { "tga run-length", tgaHeader(20000, 20000, 10, 32) },
         { "tga greyscale", tgaHeader(1024, 1024, 3, 8) },
         { "pcx", pcxHeader(65535, 65535) },
-        { "psd", psdHeader(30000, 30000, false) },
-        { "psb", psdHeader(300000, 300000, true) },
     };
     for (const HugeRow& row : rows)
         EXPECT_EQ(errorOf(tree.file(QStringLiteral("huge"), row.bytes)), OutOfMemory) << row.name;
+    // A PSD keeps only the region a screen shows: its rows are looked for first, and they are not there.
+    for (const HugeRow& row :
+        { HugeRow { "psd", psdHeader(30000, 30000, false) }, HugeRow { "psb", psdHeader(300000, 300000, true) } })
+        EXPECT_EQ(errorOf(tree.file(QStringLiteral("huge"), row.bytes)), InvalidPicture) << row.name;
     setPictureBudget(0);
     // Within the budget, the same headers are simply truncated files.
     EXPECT_EQ(errorOf(tree.file(QStringLiteral("small.tga"), tgaHeader(100, 100, 2, 24))), InvalidPicture);

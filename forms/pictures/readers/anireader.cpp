@@ -71,7 +71,7 @@ bool isAni(QByteArrayView head)
         && std::memcmp(head.data() + 8, "ACON", 4) == 0;
 }
 
-Result readAni(QByteArrayView data, qint64 budget)
+Result readAni(QByteArrayView data, const Limits& limits)
 {
     if (!isAni(data))
         return {};
@@ -91,7 +91,7 @@ Result readAni(QByteArrayView data, qint64 budget)
         first = le32At(reinterpret_cast<const uchar*>(chunks.sequence.data()));
     if (first >= frames || first >= uint32_t(chunks.frames.size()))
         return { Outcome::Malformed, {} };
-    return decodeLargestIcon(chunks.frames[first], budget);
+    return decodeLargestIcon(chunks.frames[first], limits);
 }
 
 } // namespace forms::readers

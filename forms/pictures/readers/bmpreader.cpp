@@ -36,9 +36,9 @@ bool hasOddBitFields(QByteArrayView head)
     return !standardMasks(bits, le32At(info + 40), le32At(info + 44), le32At(info + 48), alpha);
 }
 
-Result readOddBitFieldBmp(QByteArrayView data, qint64 budget)
+Result readOddBitFieldBmp(QByteArrayView data, const Limits& limits)
 {
-    return hasOddBitFields(data) ? readBmp(data, budget) : Result {};
+    return hasOddBitFields(data) ? readBmp(data, limits) : Result {};
 }
 
 bool isBmp(QByteArrayView head)
@@ -48,12 +48,12 @@ bool isBmp(QByteArrayView head)
     return isDibHeaderSize(le32At(reinterpret_cast<const uchar*>(head.data()) + kFileHeaderBytes));
 }
 
-Result readBmp(QByteArrayView data, qint64 budget)
+Result readBmp(QByteArrayView data, const Limits& limits)
 {
     if (!isBmp(data))
         return {};
     const qint64 pixelsAt = le32At(reinterpret_cast<const uchar*>(data.data()) + 10);
-    return decodeDib(data, { kFileHeaderBytes, pixelsAt, false }, budget);
+    return decodeDib(data, { kFileHeaderBytes, pixelsAt, false }, limits);
 }
 
 } // namespace forms::readers

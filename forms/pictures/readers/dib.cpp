@@ -267,14 +267,14 @@ bool isDibHeaderSize(uint32_t size)
     return size == 12 || isOs2v2(size) || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-Result decodeDib(QByteArrayView data, const DibLayout& layout, qint64 budget)
+Result decodeDib(QByteArrayView data, const DibLayout& layout, const Limits& limits)
 {
     Pixels px;
     Header& h = px.header;
     if (!parseHeader(data, layout.infoAt, h) || !supportedKind(h, layout.icon))
         return { Outcome::Malformed, {} };
     const int64_t rows = (h.height < 0 ? -h.height : h.height) / (layout.icon ? 2 : 1);
-    if (decodedBytes(h.width, rows) > budget)
+    if (decodedBytes(h.width, rows) > limits.budget)
         return { Outcome::TooLarge, {} };
     defaultMasks(h, layout.icon);
     const qint64 tableEnd = readPalette(data, layout.infoAt, layout.pixelsAt, h, px.palette);

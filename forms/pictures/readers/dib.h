@@ -18,6 +18,6 @@ struct DibLayout {
 bool isDibHeaderSize(uint32_t size);
 
 /** The bitmap at layout in data; Malformed when it is cut short, corrupt or of a kind left out. */
-Result decodeDib(QByteArrayView data, const DibLayout& layout, qint64 budget);
+Result decodeDib(QByteArrayView data, const DibLayout& layout, const Limits& limits);
 
 } // namespace forms::readers

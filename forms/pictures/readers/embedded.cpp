@@ -3,37 +3,25 @@
 
 #include <cstring>
 
-#include <QBuffer>
-#include <QImageReader>
-
+#include "pictures/jpegreader.h"
+#include "pictures/pngreader.h"
 #include "pictures/readers/bytes.h"
-#include "pictures/streamchecks.h"
+#include "pictures/readers/keptrows.h"
 
 namespace forms::readers {
 
-Result decodeWithQt(QByteArrayView stream, const char* format, qint64 budget)
+Result decodeStream(QByteArrayView stream, const char* format, const Limits& limits)
 {
-    QByteArray copy = stream.toByteArray();
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false); // this one format only, whatever the content says
-    reader.setDecideFormatFromContent(false);
-    if (std::strcmp(format, "png") == 0 && pngChunkRunsPastEnd(buffer))
-        return { Outcome::Malformed, {} };
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return { Outcome::Malformed, {} };
-    if (decodedBytes(size.width(), size.height()) > budget)
-        return { Outcome::TooLarge, {} };
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return { Outcome::Malformed, {} };
-    return { Outcome::Decoded,
-        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32) };
+    const ByteSource source = bytesOf(stream);
+    if (std::strcmp(format, "jpeg") == 0)
+        return readJpeg(
+            source, JpegRequest { {}, QImageIOHandler::TransformationNone, limits.region, limits.budget }, plainPixels);
+    if (std::strcmp(format, "png") == 0)
+        return readPng(source, PngRequest { {}, limits.region, limits.budget }, plainPixels);
+    return { Outcome::Malformed, {} };
 }
 
-Result decodeImageDescription(QByteArrayView description, QByteArrayView data, qint64 budget)
+Result decodeImageDescription(QByteArrayView description, QByteArrayView data, const Limits& limits)
 {
     // Size, codec, 24 bytes of codec details, width, height, ..., depth at 82.
     if (description.size() < 86)
@@ -45,12 +33,10 @@ Result decodeImageDescription(QByteArrayView description, QByteArrayView data, q
     const uint32_t depth = be16At(d + 82);
     if (width == 0 || height == 0)
         return { Outcome::Malformed, {} };
-    if (decodedBytes(width, height) > budget)
-        return { Outcome::TooLarge, {} };
     if (std::memcmp(codec, "jpeg", 4) == 0)
-        return decodeWithQt(data, "jpeg", budget);
+        return decodeStream(data, "jpeg", limits);
     if (std::memcmp(codec, "png ", 4) == 0)
-        return decodeWithQt(data, "png", budget);
+        return decodeStream(data, "png", limits);
     if (std::memcmp(codec, "raw ", 4) != 0 || (depth != 24 && depth != 32))
         return { Outcome::Malformed, {} };
     // Raw pixels: rows of RGB or ARGB samples, padded to an even length unless the data is exactly unpadded.
@@ -59,19 +45,24 @@ Result decodeImageDescription(QByteArrayView description, QByteArrayView data, q
     const qint64 rowBytes = data.size() == tight * height ? tight : (tight + 1) & ~qint64(1);
     if (data.size() < rowBytes * (height - 1) + width * pixelBytes)
         return { Outcome::Malformed, {} };
-    QImage image(int(width), int(height), depth == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
+    const QSize whole { int(width), int(height) };
+    const QRect keep = keptRect(whole, limits);
+    if (KeptRows::bytesFor(whole, keep) > limits.budget)
         return { Outcome::TooLarge, {} };
+    KeptRows rows(whole, keep, depth == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (rows.isNull())
+        return { Outcome::TooLarge, {} };
+    // Only the kept rows are converted: the data of the others was checked to be there.
     const auto* p = reinterpret_cast<const uchar*>(data.data());
-    for (uint32_t y = 0; y < height; ++y) {
-        const uchar* row = p + y * rowBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        for (uint32_t x = 0; x < width; ++x) {
-            const uchar* px = row + x * pixelBytes;
+    for (int y = 0; y < keep.height(); ++y) {
+        const uchar* row = p + qint64(y) * rowBytes;
+        QRgb* out = rows.row(y);
+        for (int x = 0; x < keep.width(); ++x) {
+            const uchar* px = row + qint64(x) * pixelBytes;
             out[x] = depth == 32 ? qRgba(px[1], px[2], px[3], px[0]) : qRgb(px[0], px[1], px[2]);
         }
     }
-    return { Outcome::Decoded, std::move(image) };
+    return { Outcome::Decoded, rows.take() };
 }
 
 } // namespace forms::readers

@@ -96,7 +96,7 @@ bool isIcl(QByteArrayView head)
     return head.size() >= 0x40 && head[0] == 'M' && head[1] == 'Z';
 }
 
-Result readIcl(QByteArrayView data, qint64 budget)
+Result readIcl(QByteArrayView data, const Limits& limits)
 {
     if (!isIcl(data))
         return {};
@@ -152,7 +152,7 @@ Result readIcl(QByteArrayView data, qint64 budget)
         put32(icon, uint32_t(picture.size()));
         put32(icon, 22);
         icon.append(picture.data(), picture.size());
-        return decodeLargestIcon(icon, budget);
+        return decodeLargestIcon(icon, limits);
     }
     return { Outcome::Malformed, {} };
 }

@@ -48,8 +48,26 @@ IconPicture describe(QByteArrayView icon, const uchar* entry)
     return picture;
 }
 
+/** Whether a picture of the icon file is a PNG. */
+bool holdsPng(QByteArrayView icon)
+{
+    if (!isIcon(icon))
+        return false;
+    const auto* p = reinterpret_cast<const uchar*>(icon.data());
+    const qint64 count = le16At(p + 4);
+    for (qint64 i = 0; i < count && kDirectoryAt + (i + 1) * kEntryBytes <= icon.size(); ++i) {
+        const uint32_t offset = le32At(p + kDirectoryAt + i * kEntryBytes + 12);
+        if (offset < uint32_t(icon.size()) && icon.sliced(offset).startsWith(QByteArrayView(kPngSignature, 8)))
+            return true;
+    }
+    return false;
+}
+
 Result decodeLargestIconWithQt(QByteArrayView icon, qint64 budget)
 {
+    // Qt's icon reader decodes a PNG picture whole, with Qt's PNG reader: ours keeps the region.
+    if (holdsPng(icon))
+        return { Outcome::Malformed, {} };
     Cursor cursor(icon);
     uint32_t reserved = 0;
     uint32_t type = 0;
@@ -112,7 +130,7 @@ bool isIcon(QByteArrayView head)
     return le16At(p) == 0 && (le16At(p + 2) == 1 || le16At(p + 2) == 2) && le16At(p + 4) != 0;
 }
 
-Result readIcon(QByteArrayView icon, qint64 budget)
+Result readIcon(QByteArrayView icon, const Limits& limits)
 {
     if (!isIcon(icon))
         return {};
@@ -130,18 +148,23 @@ Result readIcon(QByteArrayView icon, qint64 budget)
     if (best.area < 0)
         return { Outcome::Malformed, {} };
     if (best.png)
-        return decodeWithQt(best.bytes, "png", budget);
-    Result result = decodeDib(best.bytes, { 0, -1, true }, budget);
+        return decodeStream(best.bytes, "png", limits);
+    Result result = decodeDib(best.bytes, { 0, -1, true }, limits);
     if (result.outcome == Outcome::Decoded)
         result.image = result.image.convertToFormat(QImage::Format_ARGB32);
     return result;
 }
 
-Result decodeLargestIcon(QByteArrayView icon, qint64 budget)
+Result readIconWithPng(QByteArrayView icon, const Limits& limits)
 {
-    const Result result = decodeLargestIconWithQt(icon, budget);
+    return holdsPng(icon) ? readIcon(icon, limits) : Result {};
+}
+
+Result decodeLargestIcon(QByteArrayView icon, const Limits& limits)
+{
+    const Result result = decodeLargestIconWithQt(icon, limits.budget);
     // Pictures Qt's reader refuses (odd depths, masks, sizes the directory gets wrong) are read by our own.
-    return result.outcome == Outcome::Malformed ? readIcon(icon, budget) : result;
+    return result.outcome == Outcome::Malformed ? readIcon(icon, limits) : result;
 }
 
 } // namespace forms::readers

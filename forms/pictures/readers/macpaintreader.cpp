@@ -49,8 +49,9 @@ bool isMacPaint(QByteArrayView head, qint64 fileSize)
         && (p[3] == 0 || p[3] == 2 || p[3] == 3);
 }
 
-Result readMacPaint(QByteArrayView data, qint64 budget)
+Result readMacPaint(QByteArrayView data, const Limits& limits)
 {
+    const qint64 budget = limits.budget;
     const qsizetype start = paintStart(data);
     if (!versionFits(data, start))
         return {};

@@ -43,8 +43,9 @@ bool isPcd(QByteArrayView head)
     return head.size() >= kSignatureAt + 7 && std::memcmp(head.data() + kSignatureAt, "PCD_IPI", 7) == 0;
 }
 
-Result readPcd(QByteArrayView data, qint64 budget)
+Result readPcd(QByteArrayView data, const Limits& limits)
 {
+    const qint64 budget = limits.budget;
     if (!isPcd(data))
         return {};
     if (data.size() < kBaseAt + kPairBytes * (kHeight / 2))

@@ -230,8 +230,9 @@ bool isPcx(QByteArrayView head)
         && h.planes <= 4;
 }
 
-Result readPcx(QByteArrayView data, qint64 budget)
+Result readPcx(QByteArrayView data, const Limits& limits)
 {
+    const qint64 budget = limits.budget;
     if (!isPcx(data))
         return {};
     const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));

@@ -15,6 +15,7 @@
 
 #include "pictures/readers/bytes.h"
 #include "pictures/readers/embedded.h"
+#include "pictures/readers/keptrows.h"
 #include "pictures/readers/packbits.h"
 #include "pictures/readers/readers.h"
 
@@ -70,11 +71,12 @@ qsizetype pictureStart(QByteArrayView data, int& version)
 
 class Picture {
 public:
-    Picture(QByteArrayView data, qsizetype start, int version, qint64 budget)
+    Picture(QByteArrayView data, qsizetype start, int version, const Limits& limits)
         : m_data(data)
         , m_start(start)
         , m_version(version)
-        , m_budget(budget)
+        , m_budget(limits.budget)
+        , m_region(limits.region)
     {
     }
 
@@ -92,6 +94,7 @@ private:
     qsizetype m_start;
     int m_version;
     qint64 m_budget;
+    QSize m_region;
     Rect m_frame;
     QImage m_canvas;
     Rect m_quickTimeArea; ///< where a QuickTime picture was drawn
@@ -102,10 +105,13 @@ Result Picture::read()
 {
     Cursor cursor(m_data, m_start + 2);
     readRect(cursor, m_frame);
-    if (decodedBytes(m_frame.width(), m_frame.height()) > m_budget)
+    // The canvas is the frame's top-left part that a screen shows: what is drawn beyond it is clipped.
+    const QRect keep = keptRect(QSize(m_frame.width(), m_frame.height()), { m_budget, m_region });
+    if (decodedBytes(keep.width(), keep.height()) > m_budget)
         return { Outcome::TooLarge, {} };
+    m_budget -= decodedBytes(keep.width(), keep.height());
     cursor.skip(m_version == 1 ? 2 : 4);
-    m_canvas = QImage(m_frame.width(), m_frame.height(), QImage::Format_RGB32);
+    m_canvas = QImage(keep.size(), QImage::Format_RGB32);
     if (m_canvas.isNull())
         return { Outcome::TooLarge, {} };
     m_canvas.fill(Qt::white);
@@ -265,6 +271,17 @@ const uchar* bytesOf(QByteArrayView view)
 }
 
 /** One row of pixel data: stored as is below 8 bytes, else PackBits after a byte or word count. */
+/**
+ * The fewest bytes a row of rowBytes takes in the file: all of them when
+ * stored as they are, else its byte count and two bytes a run of 128.
+ */
+qint64 leastRowBytes(qint64 rowBytes, bool packed)
+{
+    if (!packed || rowBytes < 8)
+        return rowBytes;
+    return (rowBytes > 250 ? 2 : 1) + (rowBytes + 127) / 128 * 2;
+}
+
 bool Picture::rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray& row)
 {
     row.resize(qsizetype(rowBytes));
@@ -355,7 +372,8 @@ Outcome Picture::bits(uint32_t opcode, Cursor& cursor)
         return Outcome::Malformed;
     if (decodedBytes(bounds.width(), bounds.height()) > m_budget)
         return Outcome::TooLarge;
-    if (rowBytes * 8 < qint64(bounds.width()) * pixelSize || !cursor.has(bounds.height()))
+    if (rowBytes * 8 < qint64(bounds.width()) * pixelSize
+        || !cursor.has(bounds.height() * leastRowBytes(rowBytes, opcode == 0x98 || opcode == 0x99)))
         return Outcome::Malformed;
     QImage image(bounds.width(), bounds.height(), QImage::Format_RGB32);
     if (image.isNull())
@@ -471,7 +489,7 @@ Outcome Picture::directBits(uint32_t opcode, Cursor& cursor)
         return Outcome::Malformed;
     if (decodedBytes(map.bounds.width(), map.bounds.height()) > m_budget)
         return Outcome::TooLarge;
-    if (!cursor.has(map.bounds.height()))
+    if (!cursor.has(map.bounds.height() * leastRowBytes(map.rowBytes, map.packType != 1)))
         return Outcome::Malformed;
     QImage image(map.bounds.width(), map.bounds.height(), QImage::Format_RGB32);
     if (image.isNull())
@@ -516,19 +534,33 @@ Outcome Picture::quickTime(Cursor& cursor)
     QByteArrayView data;
     if (!body.take(dataSize > 0 && body.has(dataSize) ? dataSize : body.left(), data))
         return Outcome::Malformed;
-    Result picture = decodeImageDescription(description, data, m_budget);
-    if (picture.outcome != Outcome::Decoded)
-        return picture.outcome;
     // The matrix places the source rectangle: scale and translation, in 16.16 fixed point.
     const double scaleX = int32_t(matrix[0]) / 65536.0;
     const double scaleY = int32_t(matrix[4]) / 65536.0;
     const double moveX = int32_t(matrix[6]) / 65536.0;
     const double moveY = int32_t(matrix[7]) / 65536.0;
-    const QRectF to(source.left * scaleX + moveX - m_frame.left, source.top * scaleY + moveY - m_frame.top,
+    QRectF to(source.left * scaleX + moveX - m_frame.left, source.top * scaleY + moveY - m_frame.top,
         source.width() * scaleX, source.height() * scaleY);
+    // Only the embedded picture's top-left part that reaches the canvas is decoded.
+    QSize reach;
+    if (scaleX > 0 && scaleY > 0 && source.width() > 0 && source.height() > 0) {
+        const double perX = source.width() * scaleX / source.width();
+        const double perY = source.height() * scaleY / source.height();
+        reach = QSize(int(std::clamp(std::ceil((m_canvas.width() - to.left()) / perX), 1.0, 65536.0)),
+            int(std::clamp(std::ceil((m_canvas.height() - to.top()) / perY), 1.0, 65536.0)));
+    }
+    Result picture = decodeImageDescription(description, data, { m_budget, reach });
+    if (picture.outcome != Outcome::Decoded)
+        return picture.outcome;
+    // The whole picture is drawn into to: a part of it into the matching part.
+    const QSize whole(std::max(1, int(be16At(reinterpret_cast<const uchar*>(description.data()) + 32))),
+        std::max(1, int(be16At(reinterpret_cast<const uchar*>(description.data()) + 34))));
+    const QRectF drawn(to.topLeft(),
+        QSizeF(
+            to.width() * picture.image.width() / whole.width(), to.height() * picture.image.height() / whole.height()));
     QPainter painter(&m_canvas);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(to, picture.image);
+    painter.drawImage(drawn, picture.image);
     m_drawn = true;
     m_quickTimeArea = { int(std::lround(to.top() + m_frame.top)), int(std::lround(to.left() + m_frame.left)),
         int(std::lround(to.bottom() + m_frame.top)), int(std::lround(to.right() + m_frame.left)) };
@@ -543,13 +575,13 @@ bool isPict(QByteArrayView head)
     return pictureStart(head, version) >= 0;
 }
 
-Result readPict(QByteArrayView data, qint64 budget)
+Result readPict(QByteArrayView data, const Limits& limits)
 {
     int version = 0;
     const qsizetype start = pictureStart(data, version);
     if (start < 0)
         return {};
-    return Picture(data, start, version, budget).read();
+    return Picture(data, start, version, limits).read();
 }
 
 } // namespace forms::readers

@@ -197,8 +197,8 @@ const Channel* findChannel(const Layer& layer, int id)
     return nullptr;
 }
 
-/** A layer's own pixels: its colour channels and transparency. Null when it has none; false when corrupt. */
-bool layerPixels(const Layer& layer, const Header& h, qint64 budget, QImage& image)
+/** A layer's own pixels within visible: its colour channels and transparency. False when corrupt. */
+bool layerPixels(const Layer& layer, const Header& h, const QRect& visible, qint64 budget, QImage& image)
 {
     const RowFormat format { h.mode, h.depth, colourChannels(h), findChannel(layer, -1) != nullptr, nullptr };
     const uint32_t used = format.colours + (format.alpha ? 1 : 0);
@@ -208,18 +208,23 @@ bool layerPixels(const Layer& layer, const Header& h, qint64 budget, QImage& ima
         if (!channel || !channelRows(*channel, h, layer.rect.size(), budget, rows[c]))
             return false;
     }
-    image = QImage(layer.rect.size(), QImage::Format_ARGB32);
+    image = QImage(visible.size(), QImage::Format_ARGB32);
     if (image.isNull())
         return false;
     QByteArray scratch(qsizetype(rows[0].rowBytes * used), Qt::Uninitialized);
+    // A row is converted up to the visible part's right edge, and that part copied.
+    const int left = visible.left() - layer.rect.left();
+    QList<QRgb> row(left + visible.width());
     const uchar* ch[5] = {};
     for (int y = 0; y < image.height(); ++y) {
+        const qint64 stored = visible.top() - layer.rect.top() + y;
         for (uint32_t c = 0; c < used; ++c) {
-            ch[c] = rows[c].row(0, y, reinterpret_cast<uchar*>(scratch.data()) + c * rows[0].rowBytes);
+            ch[c] = rows[c].row(0, stored, reinterpret_cast<uchar*>(scratch.data()) + c * rows[0].rowBytes);
             if (!ch[c])
                 return false;
         }
-        convertRow(format, ch, reinterpret_cast<QRgb*>(image.scanLine(y)), image.width());
+        convertRow(format, ch, row.data(), int(row.size()));
+        std::memcpy(image.scanLine(y), row.constData() + left, std::size_t(visible.width()) * sizeof(QRgb));
     }
     return true;
 }
@@ -251,18 +256,25 @@ bool applyLayerMask(const Layer& layer, const Header& h, qint64 budget, QPoint a
     return true;
 }
 
-/** What a layer draws and where: its pixels, or a fill without pixels over the whole canvas, through its mask. */
-bool layerImage(const Layer& layer, const Header& h, qint64 budget, QImage& image, QPoint& at)
+/**
+ * What a layer draws within keep and where: its pixels, or a fill without
+ * pixels over the whole canvas, through its mask. A layer wholly outside
+ * keep draws nothing, and its data is never unpacked.
+ */
+bool layerImage(const Layer& layer, const Header& h, const QRect& keep, qint64 budget, QImage& image, QPoint& at)
 {
     if (!layer.rect.isEmpty()) { // also a shape's fill: its pixels are stored
-        if (decodedBytes(layer.rect.width(), layer.rect.height()) > budget)
-            return false;
-        at = layer.rect.topLeft();
-        if (!layerPixels(layer, h, budget, image))
+        const QRect visible = layer.rect.intersected(keep);
+        if (visible.isEmpty()) {
+            image = QImage();
+            return true;
+        }
+        at = visible.topLeft();
+        if (!layerPixels(layer, h, visible, budget, image))
             return false;
     } else if (layer.fill) {
-        at = QPoint(0, 0);
-        image = QImage(int(h.width), int(h.height), QImage::Format_ARGB32);
+        at = keep.topLeft();
+        image = QImage(keep.size(), QImage::Format_ARGB32);
         image.fill(*layer.fill);
     } else {
         image = QImage();
@@ -330,7 +342,7 @@ QByteArrayView layerInfo(QByteArrayView section, const Header& h)
     return {};
 }
 
-Result composeLayers(QByteArrayView info, const Header& h, qint64 budget)
+Result composeLayers(QByteArrayView info, const Header& h, const QRect& keep, qint64 budget)
 {
     QList<Layer> layers;
     if (h.mode == Bitmap || h.mode == Indexed || h.mode == Multichannel || !readLayers(info, h, layers)
@@ -338,11 +350,14 @@ Result composeLayers(QByteArrayView info, const Header& h, qint64 budget)
         return { Outcome::Malformed, {} };
     QList<double> share;
     groupVisibility(layers, share);
-    QImage canvas(int(h.width), int(h.height), QImage::Format_ARGB32_Premultiplied);
+    if (qint64(keep.width()) * keep.height() * 4 * 3 > budget) // the canvas, a layer and its clipped copy
+        return { Outcome::TooLarge, {} };
+    QImage canvas(keep.size(), QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return { Outcome::TooLarge, {} };
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
+    painter.translate(-keep.topLeft());
     QImage base; // what the layers clipped to the last unclipped one are seen through
     QPoint baseAt;
     for (qsizetype i = 0; i < layers.size(); ++i) {
@@ -351,7 +366,7 @@ Result composeLayers(QByteArrayView info, const Header& h, qint64 budget)
             continue;
         QImage image;
         QPoint at;
-        if (share[i] > 0.0 && !layerImage(layer, h, budget, image, at))
+        if (share[i] > 0.0 && !layerImage(layer, h, keep, budget, image, at))
             return { Outcome::Malformed, {} };
         if (!layer.clipped) {
             base = image; // a hidden layer hides the layers clipped to it

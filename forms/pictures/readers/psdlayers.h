@@ -2,6 +2,8 @@
 // A PSD or PSB picture composed from its layers (see psdlayers.cpp).
 #pragma once
 
+#include <QRect>
+
 #include "pictures/readers/psdrows.h"
 #include "pictures/readers/readers.h"
 
@@ -10,7 +12,11 @@ namespace forms::readers::psd {
 /** The layer information in a layer and mask section: its own, or the tagged block of a 16- or 32-bit file. */
 QByteArrayView layerInfo(QByteArrayView section, const Header& h);
 
-/** The layers of a layer information composed on a transparent canvas of the header's size. */
-Result composeLayers(QByteArrayView info, const Header& h, qint64 budget);
+/**
+ * The layers of a layer information composed on a transparent canvas of
+ * the header's size, of which only the part keep is made: each layer is
+ * clipped to it before any of its data is unpacked.
+ */
+Result composeLayers(QByteArrayView info, const Header& h, const QRect& keep, qint64 budget);
 
 } // namespace forms::readers::psd

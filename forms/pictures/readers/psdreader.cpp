@@ -9,10 +9,12 @@
 #include <optional>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/readers/keptrows.h"
 #include "pictures/readers/psdlayers.h"
 #include "pictures/readers/psdrows.h"
 #include "pictures/readers/readers.h"
 #include "pictures/readers/upright.h"
+#include "pictures/region.h"
 
 namespace forms::readers {
 
@@ -157,8 +159,8 @@ void removeWhiteMatte(QRgb* out, int width, const uchar* const* channels, uint32
     }
 }
 
-/** Why the header rules the file out (Malformed or TooLarge), or nothing when it is readable. */
-std::optional<Outcome> headerFault(const Header& h, qint64 budget)
+/** Why the header rules the file out (Malformed), or nothing when it is readable. */
+std::optional<Outcome> headerFault(const Header& h)
 {
     const uint32_t maxSide = h.big ? 300000 : 30000;
     if (h.channels < 1 || h.channels > 57 || h.width < 1 || h.height < 1 || h.width > maxSide || h.height > maxSide)
@@ -182,8 +184,6 @@ std::optional<Outcome> headerFault(const Header& h, qint64 budget)
     }
     if (h.channels < colourChannels(h))
         return Outcome::Malformed;
-    if (decodedBytes(h.width, h.height) > budget)
-        return Outcome::TooLarge;
     return std::nullopt;
 }
 
@@ -221,24 +221,34 @@ QList<QRgb> indexedPalette(QByteArrayView modeData, int transparentIndex)
     return palette;
 }
 
-/** The composite image from the indexed rows: false when a compressed row is corrupt. */
-bool convertComposite(const RowIndex& rows, const RowFormat& format, QImage& image)
+/** The composite image's kept rows from the indexed rows, every row unpacked: false when one is corrupt. */
+bool convertComposite(const RowIndex& rows, const RowFormat& format, const QRect& keep, KeptRows& image)
 {
     const uint32_t used = format.colours + (format.alpha ? 1 : 0);
     QByteArray scratch(qsizetype(rows.rowBytes * used), Qt::Uninitialized);
     const uchar* ch[5] = {};
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = keep.right() + 1; // the columns left of the kept ones are converted too, and dropped
+    for (qint64 y = 0; y < rows.height; ++y) {
         for (uint32_t c = 0; c < used; ++c) {
             ch[c] = rows.row(c, y, reinterpret_cast<uchar*>(scratch.data()) + c * rows.rowBytes);
             if (!ch[c])
                 return false;
         }
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        convertRow(format, ch, out, image.width());
+        if (y < keep.top() || y > keep.bottom())
+            continue;
+        QRgb* out = image.row(y);
+        convertRow(format, ch, out, width);
         if (format.alpha)
-            removeWhiteMatte(out, image.width(), ch, format.colours, format.depth);
+            removeWhiteMatte(out, width, ch, format.colours, format.depth);
     }
     return true;
+}
+
+/** The part of the stored picture kept: what turn brings to the upright picture's top-left region. */
+QRect storedKeep(const Header& h, QImageIOHandler::Transformations turn, const Limits& limits)
+{
+    const QSize stored(int(h.width), int(h.height));
+    return storedRegion(stored, turn, keptSize(uprightSize(stored, turn), limits.region));
 }
 
 } // namespace
@@ -261,10 +271,10 @@ struct Document {
 };
 
 /** Reads everything before the image data, leaving the cursor there; the outcome when the file is refused. */
-std::optional<Outcome> readDocument(QByteArrayView data, qint64 budget, Cursor& cursor, Document& document)
+std::optional<Outcome> readDocument(QByteArrayView data, Cursor& cursor, Document& document)
 {
     document.header = parseHeader(reinterpret_cast<const uchar*>(data.data()));
-    if (const std::optional<Outcome> fault = headerFault(document.header, budget))
+    if (const std::optional<Outcome> fault = headerFault(document.header))
         return fault;
     cursor.seek(kHeaderBytes);
     if (!takeSections(cursor, document.header.big, document.sections))
@@ -284,11 +294,12 @@ bool indexComposite(QByteArrayView data, qint64 budget, Cursor& cursor, const Do
     rows.depth = h.depth;
     rows.height = h.height;
     const qint64 used = qint64(format.colours + (format.alpha ? 1 : 0)) * h.height;
-    return indexRows(cursor, h.big, qint64(h.channels) * h.height, used, 2 * budget, rows);
+    return indexRows(cursor, h.big, qint64(h.channels) * h.height, used, budget, rows);
 }
 
-Result composite(QByteArrayView data, qint64 budget, Cursor& cursor, const Document& document)
+Result composite(QByteArrayView data, const Limits& limits, Cursor& cursor, const Document& document)
 {
+    const qint64 budget = limits.budget;
     const Header& h = document.header;
     RowFormat format { h.mode, h.depth, colourChannels(h), false, nullptr };
     const QList<QRgb> palette = indexedPalette(document.sections.modeData, document.resources.transparentIndex);
@@ -307,51 +318,58 @@ Result composite(QByteArrayView data, qint64 budget, Cursor& cursor, const Docum
 
     const int transparentIndex = document.resources.transparentIndex;
     const bool keyed = h.mode == Indexed && transparentIndex >= 0 && transparentIndex < 256;
-    QImage image(int(h.width), int(h.height), format.alpha || keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QSize whole(int(h.width), int(h.height));
+    const QRect keep = storedKeep(h, exifTransformation(document.resources.orientation), limits);
+    if (KeptRows::bytesFor(whole, keep) + rows.inflated.size() > budget)
+        return { Outcome::TooLarge, {} };
+    KeptRows image(whole, keep, format.alpha || keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return { Outcome::TooLarge, {} };
-    if (!convertComposite(rows, format, image))
+    if (!convertComposite(rows, format, keep, image))
         return { Outcome::Malformed, {} };
-    return { Outcome::Decoded, std::move(image) };
+    return { Outcome::Decoded, image.take() };
 }
 
 /** The picture composed from the layers; the blank composite stored after them must be whole all the same. */
-Result fromLayers(QByteArrayView data, qint64 budget, Cursor& cursor, const Document& document)
+Result fromLayers(QByteArrayView data, const Limits& limits, Cursor& cursor, const Document& document)
 {
     const Header& h = document.header;
     RowIndex rows;
-    if (!indexComposite(data, budget, cursor, document, { h.mode, h.depth, colourChannels(h), false, nullptr }, rows))
+    if (!indexComposite(
+            data, limits.budget, cursor, document, { h.mode, h.depth, colourChannels(h), false, nullptr }, rows))
         return { Outcome::Malformed, {} };
-    return composeLayers(layerInfo(document.sections.layers, h), h, budget);
+    const QRect keep = storedKeep(h, exifTransformation(document.resources.orientation), limits);
+    return composeLayers(layerInfo(document.sections.layers, h), h, keep, limits.budget - rows.inflated.size());
 }
 
 } // namespace
 
-Result readPsd(QByteArrayView data, qint64 budget)
+Result readPsd(QByteArrayView data, const Limits& limits)
 {
     if (!isPsd(data))
         return {};
     Cursor cursor(data);
     Document document;
-    if (const std::optional<Outcome> refused = readDocument(data, budget, cursor, document))
+    if (const std::optional<Outcome> refused = readDocument(data, cursor, document))
         return { *refused, {} };
     // Saved without a composite, the file holds a blank one: the picture is in the layers.
-    Result result = document.resources.hasComposite ? composite(data, budget, cursor, document)
-                                                    : fromLayers(data, budget, cursor, document);
+    Result result = document.resources.hasComposite ? composite(data, limits, cursor, document)
+                                                    : fromLayers(data, limits, cursor, document);
     if (result.outcome == Outcome::Decoded)
         result.image = upright(std::move(result.image), exifTransformation(document.resources.orientation));
     return result;
 }
 
-Result readPsdLayers(QByteArrayView data, qint64 budget)
+Result readPsdLayers(QByteArrayView data, const Limits& limits)
 {
     if (!isPsd(data))
         return {};
     Cursor cursor(data);
     Document document;
-    if (const std::optional<Outcome> refused = readDocument(data, budget, cursor, document))
+    if (const std::optional<Outcome> refused = readDocument(data, cursor, document))
         return { *refused, {} };
-    return composeLayers(layerInfo(document.sections.layers, document.header), document.header, budget);
+    const Header& h = document.header;
+    return composeLayers(layerInfo(document.sections.layers, h), h, storedKeep(h, {}, limits), limits.budget);
 }
 
 } // namespace forms::readers

@@ -125,9 +125,12 @@ bool undoPrediction(uchar* row, qint64 width, uint32_t depth, QByteArray& scratc
 /** Inflates the ZIP rows at the cursor, all channels' rows in one stream, and undoes any prediction. */
 bool inflateRows(Cursor& cursor, qint64 used, qint64 limit, RowIndex& index)
 {
+    // Deflate packs at most 1032 bytes into one: a stream shorter than that share is cut or forged.
+    constexpr qint64 kDeflateBest = 1032;
     const qint64 bytes = used * index.rowBytes;
     QByteArrayView stream;
-    if (bytes > limit || !cursor.take(cursor.left(), stream) || !inflateInto(stream, bytes, index.inflated))
+    if (bytes > limit || cursor.left() < bytes / kDeflateBest || !cursor.take(cursor.left(), stream)
+        || !inflateInto(stream, bytes, index.inflated))
         return false;
     if (index.compression == Zip)
         return true;

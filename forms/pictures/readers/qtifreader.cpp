@@ -54,7 +54,7 @@ bool isQtif(QByteArrayView head)
     return std::memcmp(type, "idsc", 4) == 0 || std::memcmp(type, "idat", 4) == 0 || std::memcmp(type, "iicc", 4) == 0;
 }
 
-Result readQtif(QByteArrayView data, qint64 budget)
+Result readQtif(QByteArrayView data, const Limits& limits)
 {
     if (!isQtif(data))
         return {};
@@ -62,7 +62,7 @@ Result readQtif(QByteArrayView data, qint64 budget)
     if (!atoms.wellFormed || atoms.description.size() < 4 || atoms.data.isEmpty())
         return { Outcome::Malformed, {} };
     // The description atom's content is the image description itself, which starts with its own size.
-    return decodeImageDescription(atoms.description, atoms.data, budget);
+    return decodeImageDescription(atoms.description, atoms.data, limits);
 }
 
 } // namespace forms::readers

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
+#include <QSize>
 
 namespace forms::readers {
 
@@ -24,6 +25,23 @@ enum class Outcome {
 struct Result {
     Outcome outcome = Outcome::NotThisFormat;
     QImage image;
+};
+
+/**
+ * What a reader may keep of a picture: its pixels only within region (the
+ * top-left corner of the upright picture that a screen can show; invalid
+ * keeps the whole picture), and no more bytes, its decode buffers included,
+ * than budget. A reader allocates nothing in proportion to a declared size
+ * before it has checked that the data can hold that much.
+ */
+struct Limits {
+    Limits(qint64 bytes, QSize kept = {}) // NOLINT(google-explicit-constructor): a bare budget keeps whole pictures
+        : budget(bytes)
+        , region(kept)
+    {
+    }
+    qint64 budget = 0;
+    QSize region;
 };
 
 /** Bytes the decoded picture takes, 4 per pixel; the budget is compared with this. */
@@ -47,26 +65,28 @@ bool isIcon(QByteArrayView head);
 bool isTiff(QByteArrayView head);
 
 /** Each reader decodes a whole file held in memory; NotThisFormat when its signature does not match. */
-Result readTga(QByteArrayView data, qint64 budget);
-Result readPcx(QByteArrayView data, qint64 budget);
-Result readPsd(QByteArrayView data, qint64 budget);
+Result readTga(QByteArrayView data, const Limits& limits);
+Result readPcx(QByteArrayView data, const Limits& limits);
+Result readPsd(QByteArrayView data, const Limits& limits);
 /** A PSD's layers composed, whether or not the file stores a composite (readPsd composes only without one). */
-Result readPsdLayers(QByteArrayView data, qint64 budget);
-Result readAni(QByteArrayView data, qint64 budget);
-Result readIcl(QByteArrayView data, qint64 budget);
-Result readPict(QByteArrayView data, qint64 budget);
-Result readQtif(QByteArrayView data, qint64 budget);
-Result readPcd(QByteArrayView data, qint64 budget);
+Result readPsdLayers(QByteArrayView data, const Limits& limits);
+Result readAni(QByteArrayView data, const Limits& limits);
+Result readIcl(QByteArrayView data, const Limits& limits);
+Result readPict(QByteArrayView data, const Limits& limits);
+Result readQtif(QByteArrayView data, const Limits& limits);
+Result readPcd(QByteArrayView data, const Limits& limits);
 /** MacPaint has no signature: NotThisFormat unless the whole picture unpacks. */
-Result readMacPaint(QByteArrayView data, qint64 budget);
+Result readMacPaint(QByteArrayView data, const Limits& limits);
 
 /**
  * Readers taken only after Qt's reader of the format has refused a file: the
  * BMP, icon and cursor kinds it leaves out, and TIFF through libtiff.
  */
-Result readBmp(QByteArrayView data, qint64 budget);
-Result readIcon(QByteArrayView data, qint64 budget);
-Result readTiff(QByteArrayView data, qint64 budget);
+Result readBmp(QByteArrayView data, const Limits& limits);
+Result readIcon(QByteArrayView data, const Limits& limits);
+/** An icon or cursor file read by readIcon when a picture in it is a PNG; NotThisFormat otherwise. */
+Result readIconWithPng(QByteArrayView data, const Limits& limits);
+Result readTiff(QByteArrayView data, const Limits& limits);
 
 /**
  * BMP files with bit fields other than the usual 5-5-5, 5-6-5 and 8-8-8-8:
@@ -74,10 +94,10 @@ Result readTiff(QByteArrayView data, qint64 budget);
  * by ours before Qt's sees them.
  */
 bool hasOddBitFields(QByteArrayView head);
-Result readOddBitFieldBmp(QByteArrayView data, qint64 budget);
+Result readOddBitFieldBmp(QByteArrayView data, const Limits& limits);
 
 /** Tries the readers above in turn: the first whose signature matches decides. */
-Result readRefusedByQt(QByteArrayView data, qint64 budget);
+Result readRefusedByQt(QByteArrayView data, const Limits& limits);
 
 /** How many bytes of a file's beginning claimedByContent() looks at (Photo CD's signature lies at 2048). */
 constexpr qsizetype kHeadBytes = 2064;
@@ -86,6 +106,6 @@ constexpr qsizetype kHeadBytes = 2064;
 bool claimedByContent(QByteArrayView head, qint64 fileSize);
 
 /** Tries the readers in turn: the first whose signature matches decides. */
-Result readByContent(QByteArrayView data, qint64 budget);
+Result readByContent(QByteArrayView data, const Limits& limits);
 
 } // namespace forms::readers

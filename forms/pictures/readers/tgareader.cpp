@@ -327,8 +327,9 @@ bool isTga(QByteArrayView head, qint64 fileSize)
     return fileSize > kHeaderBytes + h.idLength + map;
 }
 
-Result readTga(QByteArrayView data, qint64 budget)
+Result readTga(QByteArrayView data, const Limits& limits)
 {
+    const qint64 budget = limits.budget;
     if (!isTga(data, data.size()))
         return {};
     const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));
