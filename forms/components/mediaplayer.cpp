@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "errors/runtimeerror.h"
+#include "files/names.h"
 #include "files/posixfiles.h"
 #include "media/playtime.h"
 #include "media/videoview.h"
@@ -60,9 +61,10 @@ float linearVolume(int percent)
         static_cast<float>(percent) / 100.0F, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
 }
 
-QString lastPart(const QString& path)
+/** The file's own name, shown the one readable way names are shown everywhere. */
+QString shownName(const QString& path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return displayName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 /**
@@ -286,7 +288,7 @@ void MediaPlayer::showContent()
         return;
     }
     const qint64 duration = !waiting && m_player->duration() > 0 ? m_player->duration() : m_info.durationMs;
-    m_view->showAudio(lastPart(m_fileName), duration > 0 ? formatPlayTime(duration) : QString());
+    m_view->showAudio(shownName(m_fileName), duration > 0 ? formatPlayTime(duration) : QString());
 }
 
 void MediaPlayer::showFailure()

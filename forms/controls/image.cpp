@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "controls/image.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+
+#include "pictures/loadpicture.h"
 
 namespace forms {
 
@@ -15,7 +19,46 @@ void Image::setPicture(const forms::Picture& picture)
     m_picture = picture;
     if (!picture.isNull())
         resize(picture.size());
+    if (picture.isRegion()) {
+        followScreens();
+        if (isVisible())
+            widenToWindow();
+    }
     update();
+}
+
+void Image::showEvent(QShowEvent* event)
+{
+    Control<QWidget>::showEvent(event);
+    widenToWindow();
+}
+
+void Image::widenToWindow()
+{
+    if (!m_picture.isRegion() || !isVisible())
+        return;
+    // What the window can show of the picture, in device pixels; only a full screen is ever larger than the region.
+    const QSize needed = window()->size() * devicePixelRatio();
+    const forms::Picture wider = widenedPicture(m_picture, needed);
+    if (wider.pixmap().cacheKey() != m_picture.pixmap().cacheKey()) {
+        m_picture = wider;
+        update();
+    }
+}
+
+void Image::followScreens()
+{
+    if (m_followsScreens)
+        return;
+    m_followsScreens = true;
+    // Queued: the window takes the new screen's geometry first.
+    const auto follow = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &Image::widenToWindow, Qt::QueuedConnection);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, follow);
+    connect(qApp, &QGuiApplication::screenAdded, this, &Image::widenToWindow, Qt::QueuedConnection);
 }
 
 void Image::paintEvent(QPaintEvent*)

@@ -11,7 +11,9 @@ namespace forms {
 /**
  * The image control: shows its picture at the picture's natural size.
  * @note Setting a picture resizes the control, keeping its top-left corner;
- * an empty image keeps its size and still takes clicks.
+ * an empty image keeps its size and still takes clicks. A large photo
+ * that keeps only a region is read again for a larger one when its window
+ * grows past it (a full screen on a larger screen than at the load).
  */
 class Image : public Control<QWidget> {
 public:
@@ -22,9 +24,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /** A picture that keeps a region only is read again when its window has grown past it (a larger screen). */
+    void widenToWindow();
+    void followScreens();
+
     forms::Picture m_picture;
+    bool m_followsScreens = false;
 };
 
 } // namespace forms

@@ -6,8 +6,20 @@
 
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 
 namespace forms {
+
+/** The file a picture was read from, as it was then: read again only while it is the same file, unchanged. */
+struct PictureSource {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+
+    bool operator==(const PictureSource&) const = default;
+};
 
 /**
  * A picture as controls hold it: shown unscaled from the top-left corner.
@@ -45,8 +57,24 @@ public:
     {
         QPixmap pixmap = m_pixmap;
         pixmap.setDevicePixelRatio(1.0);
-        return Picture(pixmap, m_pixelSize, m_charge);
+        Picture same(pixmap, m_pixelSize, m_charge);
+        same.m_source = m_source;
+        return same;
     }
+
+    /** The same picture, remembering the file it was read from. */
+    Picture withSource(std::shared_ptr<const PictureSource> source) const
+    {
+        Picture same = *this;
+        same.m_source = std::move(source);
+        return same;
+    }
+    /** The file the picture was read from, as it was then; null for a picture of the program's own. */
+    const std::shared_ptr<const PictureSource>& source() const { return m_source; }
+    /** The path of that file, as it was named; empty for a picture of the program's own. */
+    QString sourcePath() const { return m_source ? m_source->path : QString(); }
+    /** True when the picture keeps only its top-left region. */
+    bool isRegion() const { return m_pixmap.size() != m_pixelSize; }
 
     bool isNull() const { return m_pixmap.isNull(); }
     /** The whole picture's natural size, in logical pixels. */
@@ -61,6 +89,7 @@ private:
     QSize m_pixelSize { 0, 0 };
     /** What the picture loader counts against its budget while this picture or a copy of it lives. */
     std::shared_ptr<const void> m_charge;
+    std::shared_ptr<const PictureSource> m_source;
 };
 
 } // namespace forms

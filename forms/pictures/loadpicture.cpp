@@ -2,6 +2,7 @@
 #include "pictures/loadpicture.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -255,9 +256,20 @@ void setPictureBudget(qint64 bytes)
     budgetOverride() = bytes;
 }
 
-Picture LoadPicture(const QString& path)
+namespace {
+
+/** The file as it is now: which file, its size and when it last changed. */
+std::shared_ptr<const PictureSource> stampOf(const OpenFile& file, const QString& path)
 {
-    OpenFile file(path);
+    struct stat info { };
+    if (::fstat(file.descriptor(), &info) != 0)
+        return nullptr;
+    return std::make_shared<const PictureSource>(PictureSource { path, quint64(info.st_dev), quint64(info.st_ino),
+        qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec });
+}
+
+Picture loadOpened(OpenFile& file, const QString& path)
+{
     FileDevice device(file);
     Decoded decoded = decode(device, file, path);
     decoded.image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
@@ -265,7 +277,34 @@ Picture LoadPicture(const QString& path)
     QPixmap pixmap = QPixmap::fromImage(std::move(decoded.image));
     // Charged as held: a 1-bit picture's pixmap takes 32 bits a pixel all the same.
     auto charge = std::make_shared<const BudgetCharge>(heldBytesOf(pixmap));
-    return Picture(std::move(pixmap), decoded.pixelSize, std::move(charge));
+    return Picture(std::move(pixmap), decoded.pixelSize, std::move(charge)).withSource(stampOf(file, path));
+}
+
+} // namespace
+
+Picture LoadPicture(const QString& path)
+{
+    OpenFile file(path);
+    return loadOpened(file, path);
+}
+
+Picture widenedPicture(const Picture& picture, const QSize& needed)
+{
+    const std::shared_ptr<const PictureSource>& source = picture.source();
+    const QSize kept = picture.pixmap().size();
+    const QSize wanted = needed.boundedTo(picture.pixelSize());
+    if (!source || !picture.isRegion() || (kept.width() >= wanted.width() && kept.height() >= wanted.height()))
+        return picture;
+    try {
+        OpenFile file(source->path);
+        const std::shared_ptr<const PictureSource> now = stampOf(file, source->path);
+        if (!now || *now != *source)
+            return picture;
+        Picture wider = loadOpened(file, source->path);
+        return wider.pixmap().width() >= kept.width() && wider.pixmap().height() >= kept.height() ? wider : picture;
+    } catch (const RuntimeError&) {
+        return picture; // the region shown so far stays
+    }
 }
 
 } // namespace forms

@@ -19,6 +19,16 @@ namespace forms {
  */
 Picture LoadPicture(const QString& path);
 
+/**
+ * The picture with at least the region needed (device pixels from its
+ * top-left corner) kept: the same picture when it keeps that much already,
+ * else its file read again for the region of the screens attached now, as
+ * long as it is the same file, unchanged since. A screen larger than at the
+ * load (a monitor added, the resolution raised) then shows the whole of what
+ * fits on it. The same picture when the file changed or cannot be read.
+ */
+Picture widenedPicture(const Picture& picture, const QSize& needed);
+
 /** The most pixel bytes one picture may take: a quarter of the machine's memory. */
 qint64 pictureBudget();
 

@@ -396,6 +396,24 @@ TEST(MediaPlayerDisplay, SoundAloneShowsItsNameAndDurationOnACalmPanel)
     EXPECT_FALSE(isBlack(panel.pixel(4, 4)));
 }
 
+TEST(MediaPlayerDisplay, ASoundsNameWithControlAndDirectionCharactersShowsAsEveryListShowsIt)
+{
+    TempTree tree;
+    // A line feed, a right-to-left override and a byte that is not UTF-8 (Windows-1250 "č").
+    const QString name = decodeName(QByteArray("a\nb\xe2\x80\xaevaw.\xe8.wav"));
+    const QString path = tree.file(QStringLiteral("Zvuky/") + name, wav(1000));
+    ShownPlayer shown;
+    shown.player.setFileName(path);
+    VideoView* display = shown.player.display();
+    ASSERT_TRUE(waitUntil([&] { return !display->title().isEmpty(); }));
+    EXPECT_EQ(display->title(), displayName(name));
+    for (const QChar c : display->title()) {
+        EXPECT_NE(c.category(), QChar::Other_Control) << int(c.unicode());
+        EXPECT_NE(c, QChar(0x202E));
+        EXPECT_FALSE(c.isSurrogate()) << int(c.unicode());
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct RefusalRow {

@@ -234,6 +234,39 @@ TEST_F(RegionFixture, AnImageTakesTheWholeSizeAndShowsNothingBeyondTheRegion)
     EXPECT_EQ(shot.pixel(0, 20), qRgb(0, 0, 0));
 }
 
+TEST_F(RegionFixture, AScreenLargerThanAtTheLoadShowsMoreOfTheUnchangedFileOnly)
+{
+    struct Row {
+        const char* name;
+        bool changeFile;
+        QSize keptAfter;
+    };
+    const Row rows[] = {
+        { "unchanged file: read again for the larger screen", false, QSize(50, 40) },
+        { "changed file: the region kept so far stays", true, QSize(30, 20) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fixtures::TempTree tree;
+        setPictureRegion(QSize(30, 20));
+        const QString path = tree.file(QStringLiteral("a.png"), encoded(detailed(64, 48), "png"));
+        const Picture picture = LoadPicture(path);
+        PictureBox screen(nullptr);
+        screen.resize(50, 40);
+        Image image(&screen);
+        image.setPicture(picture);
+        if (row.changeFile)
+            tree.file(QStringLiteral("a.png"), encoded(detailed(64, 49), "png"));
+        setPictureRegion(QSize(50, 40)); // a larger screen came
+        screen.show();
+        EXPECT_EQ(image.Picture().pixmap().size(), row.keptAfter);
+        EXPECT_EQ(image.Picture().pixelSize(), QSize(64, 48));
+        const QImage shot = screen.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect shown(QPoint(0, 0), row.keptAfter);
+        EXPECT_EQ(difference(shot.copy(shown), detailed(64, 48).copy(shown)), 0);
+    }
+}
+
 /** The error number of a load, 0 with the kept pixels when it opens. */
 std::pair<int, QImage> outcome(const QString& path)
 {
