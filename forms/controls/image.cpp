@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "accessibility/accessibility.h"
+
 namespace forms {
 
 Image::Image(QWidget* parent)
@@ -12,10 +14,14 @@ Image::Image(QWidget* parent)
 
 void Image::setPicture(const forms::Picture& picture)
 {
+    const bool otherFile = picture.source() != m_picture.source();
     m_picture = picture;
     if (!picture.isNull())
         resize(picture.size());
     update();
+    // An image without clicks is named by its picture's file.
+    if (otherFile)
+        announceNameChange(*this);
 }
 
 void Image::paintEvent(QPaintEvent*)

@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 
 namespace forms {
 
@@ -45,8 +46,14 @@ public:
     {
         QPixmap pixmap = m_pixmap;
         pixmap.setDevicePixelRatio(1.0);
-        return Picture(pixmap, m_pixelSize, m_charge);
+        Picture scaled(pixmap, m_pixelSize, m_charge);
+        scaled.m_source = m_source;
+        return scaled;
     }
+
+    /** The file the picture was loaded from, as it was named; empty for a picture of the program's own. */
+    const QString& source() const { return m_source; }
+    void setSource(const QString& path) { m_source = path; }
 
     bool isNull() const { return m_pixmap.isNull(); }
     /** The whole picture's natural size, in logical pixels. */
@@ -61,6 +68,7 @@ private:
     QSize m_pixelSize { 0, 0 };
     /** What the picture loader counts against its budget while this picture or a copy of it lives. */
     std::shared_ptr<const void> m_charge;
+    QString m_source;
 };
 
 } // namespace forms

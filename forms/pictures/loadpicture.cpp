@@ -224,7 +224,9 @@ Picture LoadPicture(const QString& path)
     decoded.image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
     auto charge = std::make_shared<const BudgetCharge>(decoded.image.sizeInBytes());
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
-    return Picture(QPixmap::fromImage(std::move(decoded.image)), decoded.pixelSize, std::move(charge));
+    Picture picture(QPixmap::fromImage(std::move(decoded.image)), decoded.pixelSize, std::move(charge));
+    picture.setSource(path);
+    return picture;
 }
 
 } // namespace forms
