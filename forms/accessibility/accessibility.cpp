@@ -14,11 +14,13 @@
 #include "accessibility/controlaccessible.h"
 #include "accessibility/listaccessible.h"
 #include "accessibility/textviewaccessible.h"
+#include "components/richtextbox.h"
 #include "controls/checkbox.h"
 #include "controls/commandbutton.h"
 #include "controls/image.h"
 #include "controls/label.h"
 #include "controls/picturebox.h"
+#include "controls/textbox.h"
 #include "lists/dirlistbox.h"
 #include "lists/filelistbox.h"
 #include "text/plaintextview.h"
@@ -53,6 +55,8 @@ QAccessibleInterface* runtimeInterface(const QString& /*className*/, QObject* ob
         return new AlertAccessible(box);
     if (isControl(widget))
         return new ControlAccessible(widget);
+    if (dynamic_cast<TextBox*>(widget) || dynamic_cast<RichTextBox*>(widget))
+        return new WrapperAccessible(widget);
     if (auto* view = dynamic_cast<PlainTextView*>(widget))
         return new TextViewAccessible(view);
     if (auto* view = dynamic_cast<RichTextView*>(widget))

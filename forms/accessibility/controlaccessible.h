@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QWidget>
 
 namespace forms {
 
@@ -70,6 +71,24 @@ public:
 
 private:
     bool takesClicks() const;
+};
+
+/**
+ * A control that only wraps a Qt widget of its own (a text box's editor, the
+ * rich-text component's views): a filler without a name, which screen readers
+ * pass over, instead of one named after the frame around it.
+ */
+class WrapperAccessible : public QAccessibleWidget {
+public:
+    explicit WrapperAccessible(QWidget* wrapper)
+        : QAccessibleWidget(wrapper, QAccessible::Client)
+    {
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        return type == QAccessible::Name ? widget()->accessibleName() : QAccessibleWidget::text(type);
+    }
 };
 
 /** A message box: an alert named by its title, its prompt as description. */

@@ -42,9 +42,9 @@ check_accessibility() {
     choose_on_bus "Texty" "Režim textov"
     bus press "list item" "0-text.txt" || fail "no entry 0-text.txt to press"
     bus wait "document frame" "0-text.txt" || fail "the text is not on the bus"
-    local first
-    first=$(bus text "document frame" "0-text.txt" | head -n 1)
-    [ "$first" = "Prvý riadok" ] || fail "the first row reads \"$first\""
+    local shown
+    shown=$(bus text "document frame" "0-text.txt") || fail "the text cannot be read"
+    [ "${shown%%$'\n'*}" = "Prvý riadok" ] || fail "the first row reads \"${shown%%$'\n'*}\""
     bus dump >"$ARTIFACTS/tree-text.txt"
     snap
     cp "$WORK/window.png" "$ARTIFACTS/text-through-the-bus.png"
