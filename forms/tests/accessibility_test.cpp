@@ -238,7 +238,7 @@ TEST(Accessibility, AMenuHoldsItsItemsAndAHiddenControlIsNotShowing)
     PictureBox menu(&host.form);
     presentAsMenu(menu);
     Label item(&menu, QStringLiteral("     Texty"));
-    item.onClick = [] { };
+    item.onClick = [] {};
     menu.setVisible(false);
     host.form.Show();
     QAccessibleInterface* menuFace = accessible(&menu);
