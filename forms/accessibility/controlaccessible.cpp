@@ -98,7 +98,7 @@ QString ControlAccessible::text(QAccessible::Text type) const
             return control->toolTip();
         if (image && !takesClicks())
             return shownFileName(image->Picture().source());
-        const QString shown = withoutLeadingSpaces(caption());
+        QString shown = withoutLeadingSpaces(caption());
         if (!shown.isEmpty() || !takesClicks())
             return shown;
         // A picture that takes clicks and says nothing: its file, else the window it closes or serves.
