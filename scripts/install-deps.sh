@@ -33,6 +33,8 @@ packages=(
     netpbm icoutils
     # real-window tests
     xvfb xauth xdotool x11-utils imagemagick openbox
+    # the accessibility bus and the Python bindings screen readers use, for the tests that drive it
+    at-spi2-core dbus-daemon dbus-bin python3-pyatspi gir1.2-atspi-2.0
     # desktop menu installer used by the install finisher
     xdg-utils
     # the Debian package: its dependencies, its checks, and a minimal root to install it into

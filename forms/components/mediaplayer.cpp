@@ -35,21 +35,28 @@ constexpr int kSeekStepMs = 5000;
 /** Long enough to span the gap between two presses of an arrow key, short enough not to be noticed. */
 constexpr int kHandOverDelayMs = 200;
 
-QToolButton* transportButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip)
+// Assistive technology reads the transport bar in the programs' language; its tooltips stay as they are.
+const QString kPlayName = QStringLiteral("Prehrať");
+const QString kPauseName = QStringLiteral("Pozastaviť");
+
+QToolButton* transportButton(
+    QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip, const QString& spoken)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolTip(tip);
+    button->setAccessibleName(spoken);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
-QSlider* transportSlider(QWidget* parent, const char* name)
+QSlider* transportSlider(QWidget* parent, const char* name, const QString& spoken)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(QLatin1String(name));
+    slider->setAccessibleName(spoken);
     slider->setFocusPolicy(Qt::NoFocus);
     return slider;
 }
@@ -127,13 +134,13 @@ MediaPlayer::~MediaPlayer()
 QWidget* MediaPlayer::createTransportBar()
 {
     auto* bar = new QWidget(this);
-    m_play = transportButton(bar, "play", QStyle::SP_MediaPlay, QStringLiteral("Play"));
-    m_stop = transportButton(bar, "stop", QStyle::SP_MediaStop, QStringLiteral("Stop"));
-    m_position = transportSlider(bar, "position");
+    m_play = transportButton(bar, "play", QStyle::SP_MediaPlay, QStringLiteral("Play"), kPlayName);
+    m_stop = transportButton(bar, "stop", QStyle::SP_MediaStop, QStringLiteral("Stop"), QStringLiteral("Zastaviť"));
+    m_position = transportSlider(bar, "position", QStringLiteral("Pozícia"));
     m_position->setPageStep(kSeekStepMs);
     m_time = new QLabel(bar);
     m_time->setObjectName(QStringLiteral("time"));
-    m_volume = transportSlider(bar, "volume");
+    m_volume = transportSlider(bar, "volume", QStringLiteral("Hlasitosť"));
     m_volume->setRange(0, 100);
     m_volume->setValue(kInitialVolume);
     m_volume->setFixedWidth(60);
@@ -309,6 +316,7 @@ void MediaPlayer::updateButtons()
     m_position->setEnabled(loaded && m_player && m_player->isSeekable());
     m_play->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    m_play->setAccessibleName(playing ? kPauseName : kPlayName);
 }
 
 void MediaPlayer::updateDuration(qint64 duration)

@@ -12,12 +12,35 @@ namespace forms {
 enum MousePointer : int { vbDefault = 0, vbHourglass = 11 };
 
 /**
+ * The event procedures of a control, apart from the widget that draws it,
+ * so that the runtime can ask any control whether it takes clicks.
+ */
+class ControlEvents {
+public:
+    Handler onClick;
+    Handler onMouseDown;
+    Handler onMouseUp;
+    Handler onMouseMove;
+
+    /** True when a mouse button over the control runs an event procedure. */
+    bool takesClicks() const { return onClick || onMouseDown || onMouseUp; }
+
+protected:
+    ControlEvents() = default;
+    ControlEvents(const ControlEvents&) = default;
+    ControlEvents& operator=(const ControlEvents&) = default;
+    ControlEvents(ControlEvents&&) = default;
+    ControlEvents& operator=(ControlEvents&&) = default;
+    virtual ~ControlEvents() = default;
+};
+
+/**
  * What every control shares: pixel geometry, visibility, tooltip and the mouse events.
  * @note Click is the left button, pressed and released over the control;
  * MouseDown and MouseUp come for any button; MouseMove has tracking on.
  * Base is the Qt widget the control is drawn by.
  */
-template <class Base> class Control : public Base {
+template <class Base> class Control : public Base, public ControlEvents {
 public:
     explicit Control(QWidget* parent)
         : Base(parent)
@@ -38,11 +61,6 @@ public:
 
     QString ToolTipText() const { return this->toolTip(); }
     void setToolTipText(const QString& text) { this->setToolTip(text); }
-
-    Handler onClick;
-    Handler onMouseDown;
-    Handler onMouseUp;
-    Handler onMouseMove;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "accessibility/accessibility.h"
 #include "pictures/loadpicture.h"
 
 namespace forms {
@@ -16,6 +17,7 @@ Image::Image(QWidget* parent)
 
 void Image::setPicture(const forms::Picture& picture)
 {
+    const bool otherFile = picture.sourcePath() != m_picture.sourcePath();
     m_picture = picture;
     if (!picture.isNull())
         resize(picture.size());
@@ -25,6 +27,9 @@ void Image::setPicture(const forms::Picture& picture)
             widenToWindow();
     }
     update();
+    // An image without clicks is named by its picture's file.
+    if (otherFile)
+        announceNameChange(*this);
 }
 
 void Image::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "accessibility/accessibility.h"
 #include "controls/colors.h"
 #include "files/names.h"
 
@@ -20,8 +21,10 @@ Label::Label(QWidget* parent, QString caption)
 
 void Label::setCaption(const QString& caption)
 {
+    const QString before = shownText();
     m_caption = caption;
     update();
+    announceTextChange(*this, before, shownText());
 }
 
 void Label::setBackStyle(int style)

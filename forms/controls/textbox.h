@@ -27,7 +27,13 @@ public:
     /** The editing widget (tests type into it). */
     QWidget* editor() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    /** The caption of the label a reader takes for the box's: the nearest one above it or to its left. */
+    QString captionBefore() const;
+
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_lines = nullptr;
 };

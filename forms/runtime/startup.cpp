@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include "accessibility/accessibility.h"
 #include "media/backend.h"
 #include "runtime/app.h"
 #include "runtime/events.h"
@@ -52,6 +53,7 @@ void prepareApplication(QApplication& app, const QString& title)
 {
     QApplication::setFont(defaultFont());
     App::setTitle(title);
+    installAccessibility();
     // Programs end through End() or when their last window is unloaded.
     app.setQuitOnLastWindowClosed(true);
 }

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include "accessibility/accessibility.h"
 #include "text/textfile.h"
 #include "text/viewkeys.h"
 
@@ -295,6 +297,7 @@ void PlainTextView::scrollContentsBy(int /*dx*/, int /*dy*/)
     if (!m_settingBars && verticalScrollBar()->value() != m_barValue)
         jumpToBarValue(verticalScrollBar()->value());
     viewport()->update();
+    announceVisibleTextChange(*this);
 }
 
 void PlainTextView::paintEvent(QPaintEvent* /*event*/)
@@ -397,6 +400,7 @@ void PlainTextView::mousePressEvent(QMouseEvent* event)
             m_anchor = m_cursor;
         viewport()->update();
     }
+    announceCaretMove();
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -406,6 +410,7 @@ void PlainTextView::mouseMoveEvent(QMouseEvent* event)
         m_cursor = positionAt(event->position().toPoint());
         viewport()->update();
     }
+    announceCaretMove();
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -437,6 +442,52 @@ QString PlainTextView::plainText() const
         return QString();
     return m_text->textBetween(
         TextPosition { m_text->textStart(), 0 }, TextPosition { m_text->textEnd(), 0 }, copyLimit);
+}
+
+} // namespace forms
+
+namespace forms {
+
+VisibleText PlainTextView::visibleText()
+{
+    VisibleText shown;
+    const TextPosition& first = std::min(m_anchor, m_cursor);
+    const TextPosition& last = std::max(m_anchor, m_cursor);
+    const std::vector<TextRow>& rows = rowsInSight();
+    bool selectionSeen = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TextRow& row = rows[i];
+        if (i > 0)
+            shown.text += u'\n';
+        const qsizetype offset = shown.text.size();
+        const qsizetype length = row.text.size();
+        if (m_cursor.rowStart == row.start)
+            shown.caret = offset + std::min(m_cursor.index, length);
+        else if (m_cursor.rowStart > row.start)
+            shown.caret = offset + length;
+        if (first != last && first.rowStart <= row.start && last.rowStart >= row.start) {
+            const qsizetype from = first.rowStart == row.start ? std::min(first.index, length) : 0;
+            const qsizetype to = last.rowStart == row.start ? std::min(last.index, length) : length;
+            if (!selectionSeen)
+                shown.selectionStart = offset + from;
+            shown.selectionEnd = offset + to;
+            selectionSeen = true;
+        }
+        shown.text += row.text;
+    }
+    if (!selectionSeen)
+        shown.selectionStart = shown.selectionEnd = shown.caret;
+    return shown;
+}
+
+} // namespace forms
+
+namespace forms {
+
+void PlainTextView::announceCaretMove()
+{
+    if (QAccessible::isActive())
+        announceCaret(*this, static_cast<int>(visibleText().caret));
 }
 
 } // namespace forms

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "text/pagedtext.h"
+#include "text/visibletext.h"
 
 namespace forms {
 
@@ -55,6 +56,8 @@ public:
     void copy() const;
     /** The whole text, line ends as LF, at most copyLimit bytes of the file. */
     QString plainText() const;
+    /** The rows in sight with the selection and the caret among them, for assistive technology. */
+    VisibleText visibleText();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +72,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /** Tells assistive technology where the caret went. */
+    void announceCaretMove();
     void verticalAction(int action);
     void setTop(qint64 top);
     void moveTop(qint64 rows);

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include "accessibility/accessibility.h"
 
 namespace forms {
 
@@ -491,6 +494,7 @@ void RichTextView::scrollContentsBy(int /*dx*/, int /*dy*/)
     if (!m_settingBar && verticalScrollBar()->value() != m_barValue)
         jumpToBarValue(verticalScrollBar()->value());
     viewport()->update();
+    announceVisibleTextChange(*this);
 }
 
 void RichTextView::paintEvent(QPaintEvent* /*event*/)
@@ -578,6 +582,7 @@ void RichTextView::mousePressEvent(QMouseEvent* event)
             m_anchor = m_cursor;
         viewport()->update();
     }
+    announceCaretMove();
     QAbstractScrollArea::mousePressEvent(event);
 }
 
@@ -588,6 +593,7 @@ void RichTextView::mouseMoveEvent(QMouseEvent* event)
         m_cursor = position;
         viewport()->update();
     }
+    announceCaretMove();
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -611,6 +617,40 @@ void RichTextView::copy() const
 {
     if (m_anchor != m_cursor)
         QApplication::clipboard()->setText(selectedText());
+}
+
+} // namespace forms
+
+namespace forms {
+
+VisibleText RichTextView::visibleText()
+{
+    VisibleText shown;
+    if (m_blocks.empty())
+        return shown;
+    size_t block = m_topBlock;
+    for (qreal y = -m_topOffset; block < m_blocks.size() && y < viewport()->height(); ++block)
+        y += heightOf(block);
+    const qsizetype start = m_blocks[m_topBlock];
+    const qsizetype end = block < m_blocks.size() ? m_blocks[block] : m_document.text.size();
+    shown.text = m_document.text.mid(start, end - start);
+    shown.text.replace(QChar::LineSeparator, u'\n');
+    shown.text.replace(QChar::ParagraphSeparator, u'\n');
+    const auto inSight = [&](qsizetype position) { return std::clamp(position, start, end) - start; };
+    shown.selectionStart = inSight(std::min(m_anchor, m_cursor));
+    shown.selectionEnd = inSight(std::max(m_anchor, m_cursor));
+    shown.caret = inSight(m_cursor);
+    return shown;
+}
+
+} // namespace forms
+
+namespace forms {
+
+void RichTextView::announceCaretMove()
+{
+    if (QAccessible::isActive())
+        announceCaret(*this, static_cast<int>(visibleText().caret));
 }
 
 } // namespace forms

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "text/rtfdocument.h"
+#include "text/visibletext.h"
 
 namespace forms {
 
@@ -64,6 +65,8 @@ public:
     QString selectedText() const;
     void selectAll();
     void copy() const;
+    /** The paragraphs in sight with the selection and the caret among them, for assistive technology. */
+    VisibleText visibleText();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +78,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    /** Tells assistive technology where the caret went. */
+    void announceCaretMove();
     void adopt(RtfDocument document, std::vector<qsizetype> blocks);
     qsizetype blockLength(size_t block) const;
     int formatIndexAt(qsizetype position) const;

@@ -34,6 +34,7 @@ void frmNastavenia::design()
     Video.Move(8, 128, 369, 19);
     Frame2.Move(8, 168, 385, 233);
     SkinFiles.Move(8, 16, 185, 175);
+    SkinFiles.setAccessibleName(QStringLiteral("Skiny"));
     SkinInfo.Move(192, 16, 185, 177);
     SkinInfo.setText(QStringLiteral("Informácie o vybranom skine"));
     SkinName.Move(8, 208, 369, 19);

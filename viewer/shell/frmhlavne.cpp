@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+#include "accessibility/accessibility.h"
+#include "browse/modenames.h"
 #include "controls/colors.h"
 #include "errors/runtimeerror.h"
 #include "media/backend.h"
@@ -56,6 +58,14 @@ const HotSpotRow kHotSpots[] = {
     { 56, 17, "Prehľadávať priečinok so zvukmi" },
     { 80, 25, "Prehľadávať priečinok s videoklipmi" },
 };
+
+/** The panels read by assistive technology under the names of the hot spots that show them. */
+void namePanels(std::initializer_list<QWidget*> panels)
+{
+    const HotSpotRow* spot = kHotSpots;
+    for (QWidget* panel : panels)
+        panel->setAccessibleName(QString::fromUtf8((spot++)->tooltip));
+}
 
 void designHotSpots(std::initializer_list<forms::Label*> row)
 {
@@ -125,6 +135,8 @@ void frmHlavne::designWindow()
     Kontrolka.setStyle(1);
     Kontrolka.setPicture(forms::Picture::fromResource(QStringLiteral(":/design/indicator-idle.bmp")));
     Kontrolka.setDisabledPicture(forms::Picture::fromResource(QStringLiteral(":/design/indicator-busy.bmp")));
+    // It has neither caption nor tooltip; assistive technology reads its own name, and its state as busy or not.
+    Kontrolka.setAccessibleName(QStringLiteral("Kontrolka"));
     place(Web, 136, 80, 489, 369);
 }
 
@@ -187,12 +199,21 @@ void frmHlavne::designBrowsePanels()
     designHotSpots({ &Label6, &Label7, &Label8, &Label9 });
     designHotSpots({ &Label10, &Label11, &Label12, &Label13 });
     designHotSpots({ &Label14, &Label15, &Label16, &Label17 });
+    namePanels({ &Adresare, &Obrazky, &Zvuky, &Videoklipy });
+    Drive1.setAccessibleName(QStringLiteral("Jednotky"));
+    Dir1.setAccessibleName(QStringLiteral("Priečinky"));
+    File1.setAccessibleName(QStringLiteral("Súbory"));
+    ObrazkyFiles.setAccessibleName(QStringLiteral("Priečinok s obrázkami"));
+    ZvukyFiles.setAccessibleName(QStringLiteral("Priečinok so zvukmi"));
+    VideoklipyFiles.setAccessibleName(QStringLiteral("Priečinok s videoklipmi"));
 }
 
 void frmHlavne::designMenu()
 {
     place(Menu, 8, 72, 97, 129);
     Menu.setVisible(false);
+    forms::presentAsMenu(Menu);
+    Menu.setAccessibleName(QStringLiteral("Režim prezerania"));
     const std::pair<forms::Label*, const char*> items[] = {
         { &m1, "     Obrázky" },
         { &m2, "     Texty" },
@@ -216,6 +237,10 @@ void frmHlavne::designModePanels()
         place(*panel, 136, 80, 489, 369);
         panel->setVisible(false);
     }
+    RezimObrazkov.setAccessibleName(kPicturesMode);
+    RezimTextov.setAccessibleName(kTextsMode);
+    RezimAudioCD.setAccessibleName(kAudioCDMode);
+    RezimMultimedii.setAccessibleName(kMultimediaMode);
     place(Obrazok, 8, 8, 177, 113);
     place(Text, 8, 8, 473, 353);
     Text.setFont(forms::mapFont(QStringLiteral("Fixedsys"), 9));

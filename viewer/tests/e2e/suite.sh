@@ -8,7 +8,8 @@
 # under a window manager, a last start that it ends by closing the main window.
 # The part "oddplaces" instead starts the viewer from a program folder whose
 # name is not UTF-8 and with a settings file that is no ordinary small file.
-# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox] [main|oddplaces]
+# The part "accessibility" walks the window through the accessibility bus alone.
+# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox] [main|oddplaces|accessibility]
 set -euo pipefail
 
 PROGRAM_DIR=$(realpath "$1")
@@ -19,7 +20,8 @@ PART=${5:-main}
 
 here=$(dirname "$(realpath "$0")")
 xdrive="$here/../../../forms/testsupport/xdrive"
-for part in "$xdrive"/{session,display,windows,screen}.sh "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder,oddplaces}.sh; do
+for part in "$xdrive"/{session,display,windows,screen,accessibilitybus}.sh \
+    "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder,oddplaces,accessibility}.sh; do
     . "$part"
 done
 begin_session "$artifacts"
@@ -40,6 +42,12 @@ make_fixtures() {
 isolate_settings
 make_fixtures
 start_desktop "$WINDOW_MANAGER"
+
+if [ "$PART" = accessibility ]; then
+    check_accessibility
+    step "passed"
+    exit 0
+fi
 
 if [ "$PART" = oddplaces ]; then
     check_program_folder_not_utf8
