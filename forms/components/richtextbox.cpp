@@ -102,6 +102,7 @@ void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
 {
     const quint64 shown = m_rtfShown;
     const RichTextView::Estimate estimate = m_rich->estimate();
+    m_readsRtf = true;
     m_rtfReader = std::jthread([this, file = std::move(file), shown, estimate](const std::stop_token& stop) {
         auto whole = std::make_shared<std::pair<RtfDocument, RichTextView::Prepared>>();
         int failure = 0;
@@ -128,7 +129,8 @@ void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
             [this, whole, shown, failure] {
                 if (shown != m_rtfShown)
                     return;
-                m_rtfReader = std::jthread();
+                // The thread is left to end by itself; the next load or the control's end joins it.
+                m_readsRtf = false;
                 if (failure != 0)
                     rtfReadFailed(failure);
                 else
@@ -147,6 +149,7 @@ void RichTextBox::stopReadingRtf()
 {
     ++m_rtfShown;
     m_rtfReadError = 0;
+    m_readsRtf = false;
     m_rtfReader = std::jthread();
 }
 

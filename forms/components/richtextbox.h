@@ -59,7 +59,7 @@ public:
     /** The bytes of an RTF file read before the load returns; the rest is read on a second thread. */
     static constexpr qint64 rtfFirstPart = qint64 { 128 } << 10;
     /** True while a second thread reads the rest of the RTF document shown. */
-    bool readsRtf() const { return m_rtfReader.joinable(); }
+    bool readsRtf() const { return m_readsRtf; }
     /** The runtime error number of the last failed read of the rest of an RTF document; 0 for none. */
     int rtfReadError() const { return m_rtfReadError; }
 
@@ -85,6 +85,7 @@ private:
     /** Counts the RTF documents shown, so that a whole document read for an earlier one is dropped. */
     quint64 m_rtfShown = 0;
     int m_rtfReadError = 0;
+    bool m_readsRtf = false;
     std::jthread m_rtfReader;
 };
 

@@ -165,7 +165,12 @@ RichTextView::Estimate RichTextView::estimate() const
     const QFont& shown = font();
     const QFontMetricsF metrics(shown);
     const qreal points = shown.pointSizeF() > 0 ? shown.pointSizeF() : shown.pixelSize() * 72.0 / logicalDpiY();
-    return { layoutWidth(), metrics.height() + metrics.leading(), metrics.averageCharWidth(), points };
+    // Estimates are for documents longer than the view: the width beside the vertical scroll bar, whether it
+    // shows yet or not, so that a document prepared before the bar came keeps its estimate.
+    const QScrollBar* bar = verticalScrollBar();
+    const int barWidth = bar->isVisibleTo(this) ? 0 : bar->sizeHint().width();
+    return { std::max<qreal>(1, layoutWidth() - barWidth), metrics.height() + metrics.leading(),
+        metrics.averageCharWidth(), points };
 }
 
 RichTextView::Prepared RichTextView::prepare(
