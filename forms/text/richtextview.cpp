@@ -146,6 +146,8 @@ std::vector<qsizetype> RichTextView::blocksOf(const RtfDocument& document, const
     const QString& text = document.text;
     if (text.isEmpty())
         return blocks;
+    // One allocation of about the size needed: growing by copies would hold the blocks one and a half times.
+    blocks.reserve(static_cast<size_t>(text.count(u'\n')) + 1 + static_cast<size_t>(text.size() / maxBlockLength));
     size_t nextRun = 0;
     qsizetype start = 0;
     for (size_t paragraph = 1;; ++paragraph) {
