@@ -103,7 +103,7 @@ QString madeRtf(const QString& name, const QByteArray& head, qint64 count,
     const std::function<QByteArray(qint64)>& piece, const QByteArray& tail)
 {
     QDir().mkpath(benchFolder());
-    const QString path = benchFolder() + QLatin1Char('/') + name;
+    QString path = benchFolder() + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
     QFile file(path + QStringLiteral(".part"));
@@ -162,22 +162,22 @@ QString rtfShape(int shape)
             stops += "\\tx" + QByteArray::number(stop * 100);
         const QByteArray pair = "\\qc a\\tab b\\par\\ql c\\tab d\\par\n";
         return madeRtf(
-            QStringLiteral("tabstops-32MB.rtf"), stops, 32 * kMegabyte / pair.size(), [&pair](qint64) { return pair; },
-            "}");
+            QStringLiteral("tabstops-32MB.rtf"), stops, 32 * kMegabyte / pair.size(),
+            [&pair](qint64) { return QByteArray(pair); }, "}");
     }
     case 4: {
         // A gigabyte of formatting words around a line of text.
         const QByteArray words = "\\b\\i\\ul\\fs30\\qc\\tx720\\b0\\i0\\ulnone\\fs24\\pard\n";
         return madeRtf(
             QStringLiteral("words-1GB.rtf"), "{\\rtf1\\ansi Formatting words only\\par ",
-            1024 * kMegabyte / words.size(), [&words](qint64) { return words; }, "}");
+            1024 * kMegabyte / words.size(), [&words](qint64) { return QByteArray(words); }, "}");
     }
     default: {
         // 117 MB of paragraph marks, each after a letter.
         const QByteArray marks = "x\\par\n";
         return madeRtf(
-            QStringLiteral("marks-117MB.rtf"), "{\\rtf1\\ansi ", 117 * 1000 * 1000 / marks.size(),
-            [&marks](qint64) { return marks; }, "}");
+            QStringLiteral("marks-117MB.rtf"), "{\\rtf1\\ansi ", qint64 { 117 } * 1000 * 1000 / marks.size(),
+            [&marks](qint64) { return QByteArray(marks); }, "}");
     }
     }
 }

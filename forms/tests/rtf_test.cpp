@@ -363,7 +363,7 @@ std::vector<Shape> shapes()
     // Sixty-four tab stops set once, then paragraphs of alternating alignment: each used to copy the stops.
     QByteArray stops = "{\\rtf1\\ansi ";
     for (int stop = 1; stop <= 64; ++stop)
-        stops += "\\tx" + number(stop * 100);
+        stops += "\\tx" + number(qsizetype { stop } * 100);
     constexpr qsizetype kParagraphPairs = 100000;
     rows.push_back({ "tab stops under alternating alignment", stops,
         [](qsizetype) { return QByteArray("\\qc a\\par\\ql b\\par\n"); }, kParagraphPairs, "}",
@@ -379,7 +379,7 @@ std::vector<Shape> shapes()
     // 131 sizes by 25 colours by bold and italic: 13,100 formats, a run of each in one paragraph.
     QByteArray colours = "{\\rtf1\\ansi{\\colortbl;";
     for (int colour = 1; colour <= 25; ++colour)
-        colours += "\\red" + number(colour * 10) + "\\green0\\blue0;";
+        colours += "\\red" + number(qsizetype { colour } * 10) + "\\green0\\blue0;";
     constexpr qsizetype kCombinations = 13100;
     rows.push_back({ "many format combinations", colours + "}",
         [](qsizetype i) {
@@ -403,7 +403,7 @@ std::vector<Shape> shapes()
 qsizetype heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<qsizetype>(info.uordblks + info.hblkhd);
+    return static_cast<qsizetype>(info.uordblks) + static_cast<qsizetype>(info.hblkhd);
 }
 
 TEST(RtfReader, EveryShapeHoldsLittleMoreThanItsText)

@@ -505,7 +505,8 @@ void RtfReader::refill()
 qsizetype RtfReader::heldBytes() const
 {
     const auto bytesOf = [](const auto& vector) {
-        return static_cast<qsizetype>(vector.size() * sizeof(typename std::decay_t<decltype(vector)>::value_type));
+        return static_cast<qsizetype>(vector.size())
+            * static_cast<qsizetype>(sizeof(typename std::decay_t<decltype(vector)>::value_type));
     };
     // Each paragraph mark is also a block of the view's index.
     return m_document.text.size() * qsizetype { sizeof(QChar) } + m_paragraphMarks * qsizetype { sizeof(qsizetype) }
