@@ -3,7 +3,10 @@
 // and a 1 GB log and of a 4 GB sparse file, and of two RTF shapes that a
 // whole-document layout freezes on; the memory the viewer grows by while a
 // 1 GB log is indexed and after (PSS); the longest the event loop waits
-// meanwhile; and the index speed beside `wc -l` on the same file.
+// meanwhile; and the index speed beside `wc -l` on the same file. RTF
+// shapes that once exhausted memory or froze the window (thousands of
+// fonts and formats, tab stops, a gigabyte of formatting words), side by
+// side: first screen, longest stall and peak memory against their goals.
 // Run a Release build by hand: bigtext_bench [--benchmark_filter=...]
 // The files are made in $ORBALUX_BENCH_DIR (default: the temporary folder).
 #include <algorithm>
@@ -93,6 +96,90 @@ QString rtfFile(bool runs, int times)
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+/** A file made once of a head, count pieces and a tail, and kept for later runs. */
+QString madeRtf(const QString& name, const QByteArray& head, qint64 count,
+    const std::function<QByteArray(qint64)>& piece, const QByteArray& tail)
+{
+    QDir().mkpath(benchFolder());
+    QString path = benchFolder() + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray block = head;
+    for (qint64 i = 0; i < count; ++i) {
+        block += piece(i);
+        if (block.size() >= 4 * kMegabyte) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block + tail);
+    file.close();
+    if (!file.rename(path))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+/** The RTF shapes of BM_RtfShapes, by their number. */
+QString rtfShape(int shape)
+{
+    switch (shape) {
+    case 0:
+    case 1: {
+        // A font table of 10,000 or 100,000 fonts, a paragraph in each.
+        const qint64 fonts = shape == 0 ? 10000 : 100000;
+        QByteArray table = "{\\rtf1\\ansi{\\fonttbl";
+        for (qint64 font = 0; font < fonts; ++font)
+            table += "{\\f" + QByteArray::number(font) + "\\fswiss Font " + QByteArray::number(font) + ";}";
+        return madeRtf(
+            QStringLiteral("fonts-%1.rtf").arg(fonts), table + "}", fonts,
+            [](qint64 i) {
+                return "\\f" + QByteArray::number(i) + " Word in font " + QByteArray::number(i) + "\\par\n";
+            },
+            "}");
+    }
+    case 2: {
+        // 131 sizes by 25 colours by bold and italic: 13,100 formats.
+        QByteArray colours = "{\\rtf1\\ansi{\\colortbl;";
+        for (int colour = 1; colour <= 25; ++colour)
+            colours += "\\red" + QByteArray::number(colour * 10) + "\\green0\\blue0;";
+        return madeRtf(
+            QStringLiteral("combinations-13100.rtf"), colours + "}", 13100,
+            [](qint64 i) {
+                return "{\\fs" + QByteArray::number(16 + i / 100 * 2) + "\\cf" + QByteArray::number(i % 100 / 4) + "\\b"
+                    + QByteArray::number(i % 2) + "\\i" + QByteArray::number(i / 2 % 2) + " word }";
+            },
+            "}");
+    }
+    case 3: {
+        // 32 MiB of paragraphs alternating their alignment under 64 tab stops.
+        QByteArray stops = "{\\rtf1\\ansi ";
+        for (int stop = 1; stop <= 64; ++stop)
+            stops += "\\tx" + QByteArray::number(stop * 100);
+        const QByteArray pair = "\\qc a\\tab b\\par\\ql c\\tab d\\par\n";
+        return madeRtf(
+            QStringLiteral("tabstops-32MB.rtf"), stops, 32 * kMegabyte / pair.size(),
+            [&pair](qint64) { return QByteArray(pair); }, "}");
+    }
+    case 4: {
+        // A gigabyte of formatting words around a line of text.
+        const QByteArray words = "\\b\\i\\ul\\fs30\\qc\\tx720\\b0\\i0\\ulnone\\fs24\\pard\n";
+        return madeRtf(
+            QStringLiteral("words-1GB.rtf"), "{\\rtf1\\ansi Formatting words only\\par ",
+            1024 * kMegabyte / words.size(), [&words](qint64) { return QByteArray(words); }, "}");
+    }
+    default: {
+        // 117 MB of paragraph marks, each after a letter.
+        const QByteArray marks = "x\\par\n";
+        return madeRtf(
+            QStringLiteral("marks-117MB.rtf"), "{\\rtf1\\ansi ", qint64 { 117 } * 1000 * 1000 / marks.size(),
+            [&marks](qint64) { return QByteArray(marks); }, "}");
+    }
+    }
 }
 
 /** The process's proportional set size in MiB: mapped pages shared with others counted in part. */
@@ -264,6 +351,64 @@ void BM_IndexOneGigabyte(benchmark::State& state)
     }
 }
 
+/**
+ * An RTF shape opened twice (the second time as a reopening): the first
+ * screen in milliseconds; from the load until the whole document shows, the
+ * longest event-loop stall and the peak PSS growth, beside its goal of four
+ * times the file's size and 64 MB.
+ */
+void BM_RtfShapes(benchmark::State& state)
+{
+    const QString path = rtfShape(static_cast<int>(state.range(0)));
+    const double fileMegabytes = static_cast<double>(QFileInfo(path).size()) / kMegabyte;
+    state.SetLabel(QFileInfo(path).fileName().toStdString());
+    ShownBox shown;
+    double firstScreenMs = 0;
+    double longestStall = 0;
+    double peakGrowth = 0;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const double before = pssMegabytes();
+        double peak = before;
+        int tick = 0;
+        Clock::time_point lastTick = Clock::now();
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, millisecondsSince(lastTick));
+            // Reading the figure walks the process's page tables: every 16th tick, its time no stall of the view.
+            if (++tick % 16 == 0)
+                peak = std::max(peak, pssMegabytes());
+            lastTick = Clock::now();
+        });
+        PaintWatch watch;
+        shown.box.richTextView()->viewport()->installEventFilter(&watch);
+        ticks.start();
+        const Clock::time_point start = Clock::now();
+        lastTick = start;
+        shown.box.setFileName(path);
+        while (!watch.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double screenMs = millisecondsSince(start);
+        firstScreenMs = std::max(firstScreenMs, screenMs);
+        while (shown.box.readsRtf())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        // The whole document painted.
+        shown.box.richTextView()->viewport()->repaint();
+        longestStall = std::max(longestStall, millisecondsSince(lastTick));
+        ticks.stop();
+        peakGrowth = std::max(peakGrowth, std::max(peak, pssMegabytes()) - before);
+        state.SetIterationTime(screenMs / 1000);
+        state.counters["read_error"] = shown.box.rtfReadError();
+        shown.box.setFileName(QString());
+    }
+    state.counters["file_mb"] = fileMegabytes;
+    state.counters["first_screen_ms"] = firstScreenMs;
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["pss_peak_growth_mb"] = peakGrowth;
+    state.counters["pss_goal_mb"] = 4 * fileMegabytes + 64;
+}
+
 BENCHMARK(BM_PlainFirstScreen)
     ->Args({ 10, 0 })
     ->Args({ 1024, 0 })
@@ -281,6 +426,12 @@ BENCHMARK(BM_RtfFirstScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_RtfShapes)
+    ->DenseRange(0, 5)
+    ->ArgNames({ "shape" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_IndexOneGigabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "components/richtextbox.h"
 
 #include <algorithm>
-#include <new>
+#include <exception>
 
 #include <QStackedLayout>
 
@@ -41,9 +41,8 @@ RtfDocument readRtfFile(const TextFile& file, qint64 maxBytes, const std::stop_t
 
 } // namespace
 
-// 32 Mi characters (64 MiB of text) and 12 Mi changes of format: far beyond any document written by hand,
-// and more than a file of rtfBackgroundLimit bytes can hold.
-const RtfLimits RichTextBox::rtfLimits { qsizetype { 32 } << 20, qsizetype { 12 } << 20 };
+// 256 MiB, as much as 128 Mi characters of text: far beyond any document written by hand.
+const RtfLimits RichTextBox::rtfLimits { qsizetype { 256 } << 20 };
 
 RichTextBox::RichTextBox(QWidget* parent)
     : Control<QWidget>(parent)
@@ -87,7 +86,7 @@ void RichTextBox::setFileName(const QString& path)
 
 void RichTextBox::showRichText(std::shared_ptr<const TextFile> file)
 {
-    const bool inParts = file->size() > rtfFirstPart && file->size() <= rtfBackgroundLimit;
+    const bool inParts = file->size() > rtfFirstPart;
     RtfDocument document = readRtfFile(*file, inParts ? rtfFirstPart : file->size());
     if (document.overBudget)
         throw RuntimeError(OutOfMemory, file->path());
@@ -102,33 +101,55 @@ void RichTextBox::showRichText(std::shared_ptr<const TextFile> file)
 void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
 {
     const quint64 shown = m_rtfShown;
-    m_rtfReader = std::jthread([this, file = std::move(file), shown](const std::stop_token& stop) {
-        auto whole = std::make_shared<std::pair<RtfDocument, std::vector<qsizetype>>>();
+    const RichTextView::Estimate estimate = m_rich->estimate();
+    m_readsRtf = true;
+    m_rtfReader = std::jthread([this, file = std::move(file), shown, estimate](const std::stop_token& stop) {
+        auto whole = std::make_shared<std::pair<RtfDocument, RichTextView::Prepared>>();
+        int failure = 0;
         try {
             // The whole document again from its start: the first part costs little, and is read the same.
             whole->first = readRtfFile(*file, file->size(), stop);
-            whole->second = RichTextView::blocksOf(whole->first);
-        } catch (...) {
-            // Out of memory here leaves the first part shown: the load it belonged to has returned.
-            return;
+            if (whole->first.overBudget)
+                failure = OutOfMemory;
+            else
+                whole->second = RichTextView::prepare(whole->first, estimate, stop);
+        } catch (const RuntimeError& error) {
+            failure = error.number();
+        } catch (const std::exception&) {
+            // Out of memory, or any other failure of a standard library: error 7, as in a handler.
+            failure = OutOfMemory;
         }
-        if (stop.stop_requested() || whole->first.overBudget)
+        if (stop.stop_requested())
             return;
+        if (failure != 0)
+            whole.reset();
+        // The document is handed over as it is; the user-interface thread only takes it in.
         QMetaObject::invokeMethod(
             this,
-            [this, whole, shown] {
+            [this, whole, shown, failure] {
                 if (shown != m_rtfShown)
                     return;
-                m_rich->extendDocument(std::move(whole->first), std::move(whole->second));
-                m_rtfReader = std::jthread();
+                // The thread is left to end by itself; the next load or the control's end joins it.
+                m_readsRtf = false;
+                if (failure != 0)
+                    rtfReadFailed(failure);
+                else
+                    m_rich->extendDocument(std::move(whole->first), std::move(whole->second));
             },
             Qt::QueuedConnection);
     });
 }
 
+void RichTextBox::rtfReadFailed(int number)
+{
+    m_rtfReadError = number;
+}
+
 void RichTextBox::stopReadingRtf()
 {
     ++m_rtfShown;
+    m_rtfReadError = 0;
+    m_readsRtf = false;
     m_rtfReader = std::jthread();
 }
 

@@ -23,9 +23,9 @@ class TextFile;
  * @note RTF shows with its formatting, laid out a screenful at a time; any
  * other file as plain text in the control's font, read a screenful at a
  * time, so that files of any size and shape open at once. An RTF file
- * longer than rtfFirstPart and up to rtfBackgroundLimit shows the document
- * its first part makes at once and the whole document once a second thread
- * has read it.
+ * longer than rtfFirstPart shows the document its first part makes at once
+ * and the whole document once a second thread has read it; nothing more
+ * than the first part is read on the user-interface thread.
  */
 class RichTextBox : public Control<QWidget> {
 public:
@@ -39,8 +39,9 @@ public:
      * empties the control.
      * @throws RuntimeError 53 missing file, 76 missing folder, 70 unreadable,
      * 75 not a regular file, 68 volume not ready, 7 out of memory (an RTF
-     * document of more than rtfLimits holds); the control then keeps what
-     * it showed.
+     * document whose first part holds more than rtfLimits); the control
+     * then keeps what it showed. A failure found after the load returns,
+     * while the rest of an RTF document is read, goes to rtfReadFailed.
      */
     void setFileName(const QString& path);
     /** The text as shown, without formatting; lines end with LF. */
@@ -55,21 +56,23 @@ public:
 
     /** The most of an RTF document the control keeps. */
     static const RtfLimits rtfLimits;
-    /**
-     * RTF files up to this size cannot make a document beyond rtfLimits (a
-     * character takes a byte at least, a change of format three): the
-     * control shows their first part at once and reads the rest on a second
-     * thread. Larger files are read whole before the load returns.
-     */
-    static constexpr qint64 rtfBackgroundLimit = qint64 { 32 } << 20;
-    /** The bytes of an RTF file read before the load returns, when the rest is read on a second thread. */
+    /** The bytes of an RTF file read before the load returns; the rest is read on a second thread. */
     static constexpr qint64 rtfFirstPart = qint64 { 128 } << 10;
     /** True while a second thread reads the rest of the RTF document shown. */
-    bool readsRtf() const { return m_rtfReader.joinable(); }
+    bool readsRtf() const { return m_readsRtf; }
+    /** The runtime error number of the last failed read of the rest of an RTF document; 0 for none. */
+    int rtfReadError() const { return m_rtfReadError; }
 
 private:
     void showRichText(std::shared_ptr<const TextFile> file);
     void readRestOfRtf(std::shared_ptr<const TextFile> file);
+    /**
+     * The read of the rest of the RTF document shown failed with a runtime
+     * error's number (7 beyond rtfLimits or out of memory): the first part
+     * stays shown, never taken for the whole document. Runs on the
+     * user-interface thread, once per failed read.
+     */
+    void rtfReadFailed(int number);
     /** Stops the reading of the rest of an RTF document, if any, and drops what it read. */
     void stopReadingRtf();
     void showPlainText(std::shared_ptr<const TextFile> file);
@@ -81,6 +84,8 @@ private:
     RichTextView* m_rich = nullptr;
     /** Counts the RTF documents shown, so that a whole document read for an earlier one is dropped. */
     quint64 m_rtfShown = 0;
+    int m_rtfReadError = 0;
+    bool m_readsRtf = false;
     std::jthread m_rtfReader;
 };
 

@@ -22,14 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         previous = run.start;
     }
     // Paragraph formats start at paragraphs that hold text, in order, each differing from the one before.
+    // Each format is kept once.
     previous = -1;
     forms::RtfParagraphFormat before;
     for (const forms::RtfParagraphRun& run : document.paragraphs) {
-        if (run.start <= previous || run.start >= document.text.size() || run.format == before
+        if (run.format < 0 || static_cast<size_t>(run.format) >= document.paragraphFormats.size())
+            std::abort();
+        const forms::RtfParagraphFormat& format = document.paragraphFormats[static_cast<size_t>(run.format)];
+        if (run.start <= previous || run.start >= document.text.size() || format == before
             || (run.start > 0 && document.text.at(run.start - 1) != u'\n'))
             std::abort();
         previous = run.start;
-        before = run.format;
+        before = format;
+    }
+    for (size_t i = 0; i < document.paragraphFormats.size(); ++i) {
+        for (size_t j = i + 1; j < document.paragraphFormats.size(); ++j) {
+            if (document.paragraphFormats[i] == document.paragraphFormats[j])
+                std::abort();
+        }
     }
     for (qsizetype i = 0; i < document.text.size(); ++i) {
         const QChar c = document.text.at(i);

@@ -592,23 +592,26 @@ TEST(RichTextBox, ALongRtfShowsItsFirstPartAtOnceAndTheWholeOnceRead)
     }
 }
 
-TEST(RichTextBox, AnRtfDocumentAboveTheBudgetIsOutOfMemory)
+TEST(RichTextBox, AnRtfDocumentAboveTheBudgetKeepsItsFirstPartAndTellsOutOfMemory)
 {
     fixtures::TempTree tree;
     const QString path = tree.file(QStringLiteral("huge.rtf"), "{\\rtf1 ");
     // Text of zero bytes, more of it than the control keeps: the file is sparse.
-    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), RichTextBox::rtfLimits.maxCharacters + (1 << 20)), 0);
-    const QString shownFile = tree.file(QStringLiteral("shown.txt"), "shown text");
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), RichTextBox::rtfLimits.maxBytes / 2 + (1 << 20)), 0);
     ShownBox shown;
-    shown.box.setFileName(shownFile);
-    try {
-        shown.box.setFileName(path);
-        ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), OutOfMemory);
-    }
-    EXPECT_EQ(shown.box.FileName(), shownFile);
-    EXPECT_EQ(shown.box.Text(), QStringLiteral("shown text"));
+    shown.box.setFileName(path);
+    ASSERT_TRUE(shown.box.readsRtf());
+    EXPECT_EQ(shown.box.rtfReadError(), 0);
+    const QString firstPart = shown.box.Text();
+    EXPECT_GT(firstPart.size(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.box.readsRtf(); }, 60000));
+    EXPECT_EQ(shown.box.rtfReadError(), OutOfMemory);
+    // The first part stays, never taken for the whole.
+    EXPECT_EQ(shown.box.Text(), firstPart);
+    EXPECT_EQ(shown.box.FileName(), path);
+    // The next file starts afresh.
+    shown.box.setFileName(tree.file(QStringLiteral("short.rtf"), "{\\rtf1 short}"));
+    EXPECT_EQ(shown.box.rtfReadError(), 0);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <functional>
 #include <memory>
 
 #include <QDir>
@@ -40,6 +43,15 @@ const TextRow kTextRows[] = {
         "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 \\'e8}", "č" },
     { "the default font's charset", "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\fcharset204 Arial;}}\\'c4\\'e0}", "Да" },
     { "two-byte code page, escaped or with a raw trail byte", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'83I}", "あオ" },
+    { "two-byte code page: a character's bytes across groups and a line end, a half-width kana alone",
+        "{\\rtf1\\ansi\\ansicpg932 {\\'82}{\\'a2}\\'82\r\n\\'a4\\'b1}", "いうｱ" },
+    { "UTF-8 escaped, raw, and split between them", "{\\rtf1\\ansicpg65001 \\'c4\\'8d\xc5\xa1\xc5\\'be}", "čšž" },
+    { "UTF-8 of four bytes across groups", "{\\rtf1\\ansicpg65001 {\\'f0\\'9f}{\\'98\\'80}}", "😀" },
+    { "a UTF-8 character cut short by a paragraph, a character or the end",
+        "{\\rtf1\\ansicpg65001 \\'c4\\par\\'e2\\'82\\u269?\\'c5}",
+        "\xEF\xBF\xBD\n\xEF\xBF\xBD\xEF\xBF\xBD\xC4\x8D\xEF\xBF\xBD" },
+    { "a font's UTF-8 code page, its character cut short by another font",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\cpg65001 A;}{\\f1 B;}}\\f0 \\'c4\\f1 \\'e8}", "\xEF\xBF\xBD\xC3\xA8" },
     { "\\u with its fallback skipped", "{\\rtf1 \\u269?\\u357?x}", "čťx" },
     { "\\uc2 skips two fallback characters", "{\\rtf1\\uc2 \\u269\\'63\\'68x}", "čx" },
     { "\\uc0 has no fallback", "{\\rtf1\\uc0 \\u269 x}", "čx" },
@@ -292,6 +304,138 @@ TEST(RtfReader, DeepNestingAndLongInputStayBounded)
     for (int i = 0; i < kDepth; ++i)
         escapes.append("\\u269?\\'e1{\\*\\x}");
     EXPECT_EQ(readRtf(escapes).text.size(), 2 * kDepth);
+}
+
+/** A document made as it is read: a head, pieces numbered from 0, a tail; never held whole. */
+struct Shape {
+    const char* name;
+    QByteArray head;
+    std::function<QByteArray(qsizetype)> piece;
+    qsizetype pieces = 0;
+    QByteArray tail;
+    /** The text it reads as, LF between paragraphs. */
+    QString text;
+    /** The most the document it makes may hold on the heap. */
+    qsizetype figure = 0;
+
+    qint64 size() const
+    {
+        qint64 size = head.size() + tail.size();
+        for (qsizetype i = 0; i < pieces; ++i)
+            size += piece(i).size();
+        return size;
+    }
+    RtfSource source() const
+    {
+        auto next = std::make_shared<qsizetype>(-1);
+        auto held = std::make_shared<QByteArray>(head);
+        auto at = std::make_shared<qsizetype>(0);
+        return [this, next, held, at](char* buffer, qsizetype size) {
+            qsizetype done = 0;
+            while (done < size) {
+                if (*at == held->size()) {
+                    if (*next > pieces)
+                        break;
+                    ++*next;
+                    *held = *next < pieces ? piece(*next) : *next == pieces ? tail : QByteArray();
+                    *at = 0;
+                    continue;
+                }
+                const qsizetype step = std::min(size - done, held->size() - *at);
+                std::copy_n(held->constData() + *at, step, buffer + done);
+                *at += step;
+                done += step;
+            }
+            return done;
+        };
+    }
+};
+
+QByteArray number(qsizetype value)
+{
+    return QByteArray::number(value);
+}
+
+/** The shapes of documents that once exhausted memory or froze the view, each at a size that shows it. */
+std::vector<Shape> shapes()
+{
+    std::vector<Shape> rows;
+    // Sixty-four tab stops set once, then paragraphs of alternating alignment: each used to copy the stops.
+    QByteArray stops = "{\\rtf1\\ansi ";
+    for (int stop = 1; stop <= 64; ++stop)
+        stops += "\\tx" + number(qsizetype { stop } * 100);
+    constexpr qsizetype kParagraphPairs = 100000;
+    rows.push_back({ "tab stops under alternating alignment", stops,
+        [](qsizetype) { return QByteArray("\\qc a\\par\\ql b\\par\n"); }, kParagraphPairs, "}",
+        // Four times its 1.9 MB; when each paragraph had its copy of the stops, 110 MB.
+        QStringLiteral("a\nb\n").repeated(kParagraphPairs).chopped(1), qsizetype { 8 } << 20 });
+    // Ten thousand fonts, a paragraph in each.
+    constexpr qsizetype kFonts = 10000;
+    QByteArray fontTable = "{\\rtf1\\ansi{\\fonttbl";
+    for (qsizetype font = 0; font < kFonts; ++font)
+        fontTable += "{\\f" + number(font) + "\\fswiss Font " + number(font) + ";}";
+    rows.push_back({ "many fonts", fontTable + "}", [](qsizetype i) { return "\\f" + number(i) + " w\\par\n"; }, kFonts,
+        "}", QStringLiteral("w\n").repeated(kFonts).chopped(1), kFonts * 512 });
+    // 131 sizes by 25 colours by bold and italic: 13,100 formats, a run of each in one paragraph.
+    QByteArray colours = "{\\rtf1\\ansi{\\colortbl;";
+    for (int colour = 1; colour <= 25; ++colour)
+        colours += "\\red" + number(qsizetype { colour } * 10) + "\\green0\\blue0;";
+    constexpr qsizetype kCombinations = 13100;
+    rows.push_back({ "many format combinations", colours + "}",
+        [](qsizetype i) {
+            return "{\\fs" + number(16 + i / 100 * 2) + "\\cf" + number(i % 100 / 4) + "\\b" + number(i % 2) + "\\i"
+                + number(i / 2 % 2) + " x}";
+        },
+        kCombinations, "}", QStringLiteral("x").repeated(kCombinations), kCombinations * 512 });
+    // 32 MiB of formatting words and nothing else to show: it holds next to nothing.
+    rows.push_back({ "huge without text", "{\\rtf1\\ansi ",
+        [](qsizetype) { return QByteArray("\\b\\i\\ul\\fs30\\qc\\tx720\\b0\\i0\\ulnone\\fs24\\pard\n"); }, 700000,
+        "end}", QStringLiteral("end"), qsizetype { 1 } << 20 });
+    // UTF-8 written raw, escaped, and split between the two and across groups and line ends.
+    constexpr qsizetype kUtf8Lines = 20000;
+    rows.push_back({ "UTF-8 and split escapes", "{\\rtf1\\ansi\\ansicpg65001 ",
+        [](qsizetype) { return QByteArray("\xc4\x8d\\'c5\\'a1{\xc5}{\\'be}\xe2\r\n\\'82\\'ac\\par\n"); }, kUtf8Lines,
+        "}", QStringLiteral("čšž€\n").repeated(kUtf8Lines).chopped(1), qsizetype { 1 } << 20 });
+    return rows;
+}
+
+/** Bytes of the heap in use. */
+qsizetype heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qsizetype>(info.uordblks) + static_cast<qsizetype>(info.hblkhd);
+}
+
+TEST(RtfReader, EveryShapeHoldsLittleMoreThanItsText)
+{
+    for (const Shape& shape : shapes()) {
+        SCOPED_TRACE(shape.name);
+        const qsizetype before = heapInUse();
+        const RtfDocument document = readRtf(shape.source());
+        const qsizetype held = heapInUse() - before;
+        EXPECT_EQ(document.plainText(), shape.text);
+        EXPECT_FALSE(document.overBudget);
+        EXPECT_LE(held, shape.figure) << "of " << shape.size() << " bytes";
+        EXPECT_LE(document.heldBytes, shape.figure);
+        // What the document holds is counted, whatever holds it.
+        EXPECT_GE(document.heldBytes, held / 2);
+        // Formats are kept once however often they recur.
+        EXPECT_LE(document.paragraphFormats.size(), 2U);
+    }
+}
+
+TEST(RtfReader, StopsAtOnceBeyondItsBudget)
+{
+    for (const Shape& shape : shapes()) {
+        SCOPED_TRACE(shape.name);
+        const RtfDocument whole = readRtf(shape.source());
+        const RtfLimits limits { whole.heldBytes / 2 };
+        const RtfDocument cut = readRtf(shape.source(), limits);
+        EXPECT_TRUE(cut.overBudget);
+        EXPECT_TRUE(whole.text.startsWith(cut.text));
+        // No further than the piece of text that crossed the limit.
+        EXPECT_LE(cut.heldBytes, limits.maxBytes + (qsizetype { 512 } << 10)) << "of " << whole.heldBytes;
+    }
 }
 
 TEST(RtfReader, RecognisesRtfByItsFirstBytes)

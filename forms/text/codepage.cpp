@@ -15,11 +15,18 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 // The converter's substitute for a byte it cannot map.
 constexpr char16_t kSubstitute = 0x1A;
+constexpr int kUtf8 = 65001;
 
-bool isMultiByteNumber(int number)
+/** True when bytes decode to one character that the converter knows. */
+bool isOneCharacter(QStringDecoder& decoder, QByteArrayView bytes)
 {
-    constexpr int kMultiByte[] = { 932, 936, 949, 950 };
-    return std::find(std::begin(kMultiByte), std::end(kMultiByte), number) != std::end(kMultiByte);
+    const QString text = decoder.decode(bytes);
+    return text.size() == 1 && text.front() != QChar(kReplacement) && text.front() != QChar(kSubstitute);
+}
+
+bool isDigit(quint8 byte)
+{
+    return byte >= '0' && byte <= '9';
 }
 
 /** The names the converter may know the code page by, most specific first. */
@@ -68,10 +75,14 @@ CodePage::CodePage(int number)
         return;
     }
     m_valid = true;
-    if (isMultiByteNumber(number))
+    if (number == kUtf8) {
         m_decoder = std::move(decoder);
-    else
-        fillTable(*decoder);
+        return;
+    }
+    fillTable(*decoder);
+    findLeadBytes(*decoder);
+    if (std::find(m_lead.begin(), m_lead.end(), true) != m_lead.end())
+        m_decoder = std::move(decoder);
 }
 
 CodePage::~CodePage() = default;
@@ -89,6 +100,55 @@ void CodePage::fillTable(QStringDecoder& decoder)
         m_table[static_cast<size_t>(byte)] = unit;
     }
     decoder.resetState();
+}
+
+void CodePage::findLeadBytes(QStringDecoder& decoder)
+{
+    // A lead byte is no character alone, and one with a trail byte that every double-byte code page allows.
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char pair[] = { static_cast<char>(byte), static_cast<char>(0xA1) };
+        m_lead[static_cast<size_t>(byte)]
+            = !isOneCharacter(decoder, QByteArrayView(pair, 1)) && isOneCharacter(decoder, QByteArrayView(pair, 2));
+    }
+    const char fourBytes[] = { static_cast<char>(0x81), '0', static_cast<char>(0x81), '0' };
+    m_fourByte = isOneCharacter(decoder, QByteArrayView(fourBytes, 4));
+    decoder.resetState();
+}
+
+qsizetype CodePage::characterLength(QByteArrayView bytes, qsizetype at) const
+{
+    const qsizetype size = bytes.size();
+    const auto byte = [&bytes](qsizetype i) { return static_cast<quint8>(bytes[i]); };
+    const quint8 lead = byte(at);
+    if (m_number != kUtf8) {
+        if (!m_lead[lead])
+            return 1;
+        if (at + 1 >= size)
+            return 0;
+        const qsizetype length = m_fourByte && isDigit(byte(at + 1)) ? 4 : 2;
+        return at + length > size ? 0 : length;
+    }
+    // A lead byte says how many continuation bytes follow; a sequence cut short by other bytes is the
+    // decoder's to replace, one cut short by the end waits for the bytes to come.
+    const qsizetype declared = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+    qsizetype length = 1;
+    while (length < declared && at + length < size && (byte(at + length) & 0xC0) == 0x80)
+        ++length;
+    return length < declared && at + length == size ? 0 : length;
+}
+
+qsizetype CodePage::completeLength(QByteArrayView bytes) const
+{
+    if (!m_decoder)
+        return bytes.size();
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qsizetype length = characterLength(bytes, at);
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return bytes.size();
 }
 
 void CodePage::appendDecoded(QString& out, QByteArrayView bytes) const

@@ -8,9 +8,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 
 #include "accessibility/accessibility.h"
 
@@ -25,14 +27,87 @@ constexpr qreal kMargin = 4;
 constexpr size_t kExactBlocks = 256;
 constexpr qsizetype kExactCharacters = qsizetype { 64 } << 10;
 constexpr size_t kExactRuns = 1024;
+// ... and of this few formats, since each new font costs a layout time to find.
+constexpr size_t kExactFormats = 64;
 // Laid-out blocks kept around the view; the rest are laid out again when they come back into sight.
 constexpr size_t kMostLayouts = 512;
 // The vertical bar's range is an int: a taller document counts several pixels per step.
 constexpr qreal kMostBarSteps = 1 << 30;
+// Blocks between looks whether a preparation on a second thread is to stop.
+constexpr size_t kStopCheck = size_t { 1 } << 16;
+// Fonts kept found and measured for later layouts: several screens of fonts all different.
+constexpr qsizetype kMostKeptFonts = 512;
 
 bool isBreakAfter(QChar c)
 {
     return c == u' ' || c == u'\t' || c == QChar::LineSeparator;
+}
+
+using Estimate = RichTextView::Estimate;
+
+/** The characters in a line and the height of a line of a format's text: the view's font's, scaled to its size. */
+std::pair<qreal, qreal> lineMetrics(const RtfDocument& document, int format, const Estimate& estimate)
+{
+    const qreal scale = format < 0 || estimate.pointSize <= 0
+        ? 1
+        : document.formats[static_cast<size_t>(format)].halfPoints / 2.0 / estimate.pointSize;
+    return { estimate.width / std::max<qreal>(0.1, estimate.charWidth * scale),
+        std::ceil(estimate.lineHeight * scale) };
+}
+
+/** The height of a block of length characters (its LF counted): an estimate, which needs no look at the text. */
+qreal estimatedHeight(qsizetype length, const std::pair<qreal, qreal>& metrics)
+{
+    const auto& [charactersPerLine, lineHeight] = metrics;
+    return std::max<qreal>(1, std::ceil(static_cast<qreal>(length) / charactersPerLine)) * lineHeight;
+}
+
+/**
+ * The estimated tops of every groupBlocks-th block and the total height, in one walk over the blocks and the
+ * runs together, so a long document's estimates cost no searching; false when stop is requested meanwhile.
+ */
+bool estimateTops(const RtfDocument& document, const std::vector<qsizetype>& blocks, const Estimate& estimate,
+    std::vector<qreal>& tops, qreal& total, const std::stop_token& stop)
+{
+    tops.assign(blocks.size() / RichTextView::groupBlocks + 2, kMargin);
+    const std::vector<RtfRun>& runs = document.runs;
+    size_t run = 0;
+    int format = -1;
+    std::pair<qreal, qreal> metrics = lineMetrics(document, format, estimate);
+    qreal top = kMargin;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (b % RichTextView::groupBlocks == 0) {
+            tops[b / RichTextView::groupBlocks] = top;
+            if (b % kStopCheck == 0 && stop.stop_requested())
+                return false;
+        }
+        while (run < runs.size() && runs[run].start <= blocks[b])
+            ++run;
+        if (const int inForce = run == 0 ? -1 : runs[run - 1].format; inForce != format) {
+            format = inForce;
+            metrics = lineMetrics(document, format, estimate);
+        }
+        const qsizetype next = b + 1 < blocks.size() ? blocks[b + 1] : document.text.size();
+        top += estimatedHeight(next - blocks[b], metrics);
+    }
+    total = top + kMargin;
+    return true;
+}
+
+/**
+ * Keeps a font that a layout draws in found and measured for the rest of the run: a font is looked for among
+ * the system's once, however many documents and layouts use it.
+ */
+void keepFont(const QFont& font)
+{
+    static QSet<QFont> kept;
+    if (kept.contains(font))
+        return;
+    if (kept.size() >= kMostKeptFonts)
+        kept.clear();
+    // Measuring loads the font, and the kept copy holds it loaded.
+    static_cast<void>(QFontMetricsF(font).height());
+    kept.insert(font);
 }
 
 /** Adds the blocks of a paragraph, nextRun the first run that may start after its start. */
@@ -68,22 +143,51 @@ void addParagraph(
 
 } // namespace
 
-std::vector<qsizetype> RichTextView::blocksOf(const RtfDocument& document)
+std::vector<qsizetype> RichTextView::blocksOf(const RtfDocument& document, const std::stop_token& stop)
 {
     std::vector<qsizetype> blocks;
     const QString& text = document.text;
     if (text.isEmpty())
         return blocks;
+    // One allocation of about the size needed: growing by copies would hold the blocks one and a half times.
+    blocks.reserve(static_cast<size_t>(text.count(u'\n')) + 1 + static_cast<size_t>(text.size() / maxBlockLength));
     size_t nextRun = 0;
     qsizetype start = 0;
-    while (true) {
+    for (size_t paragraph = 1;; ++paragraph) {
         const qsizetype end = text.indexOf(u'\n', start);
         addParagraph(document, start, end < 0 ? text.size() : end, nextRun, blocks);
         if (end < 0)
             break;
         start = end + 1;
+        if (paragraph % kStopCheck == 0 && stop.stop_requested())
+            return {};
     }
     return blocks;
+}
+
+RichTextView::Estimate RichTextView::estimate() const
+{
+    const QFont& shown = font();
+    const QFontMetricsF metrics(shown);
+    const qreal points = shown.pointSizeF() > 0 ? shown.pointSizeF() : shown.pixelSize() * 72.0 / logicalDpiY();
+    // Estimates are for documents longer than the view: the width beside the vertical scroll bar, whether it
+    // shows yet or not, so that a document prepared before the bar came keeps its estimate.
+    const QScrollBar* bar = verticalScrollBar();
+    const int barWidth = bar->isVisibleTo(this) ? 0 : bar->sizeHint().width();
+    return { std::max<qreal>(1, layoutWidth() - barWidth), metrics.height() + metrics.leading(),
+        metrics.averageCharWidth(), points };
+}
+
+RichTextView::Prepared RichTextView::prepare(
+    const RtfDocument& document, const Estimate& estimate, const std::stop_token& stop)
+{
+    Prepared prepared;
+    prepared.blocks = blocksOf(document, stop);
+    if (stop.stop_requested()
+        || !estimateTops(document, prepared.blocks, estimate, prepared.groupTops, prepared.total, stop))
+        return {};
+    prepared.estimate = estimate;
+    return prepared;
 }
 
 RichTextView::RichTextView(QWidget* parent)
@@ -110,10 +214,13 @@ void RichTextView::setDocument(RtfDocument document)
     viewport()->update();
 }
 
-void RichTextView::extendDocument(RtfDocument document, std::vector<qsizetype> blocks)
+void RichTextView::extendDocument(RtfDocument document, Prepared prepared)
 {
     const qsizetype top = m_blocks.empty() ? 0 : m_blocks[m_topBlock];
-    adopt(std::move(document), std::move(blocks));
+    adopt(std::move(document), std::move(prepared.blocks));
+    m_groupTops = std::move(prepared.groupTops);
+    m_total = prepared.total;
+    m_topsEstimate = prepared.estimate;
     // The block that now holds the text at the top; the first part's text begins the whole document's.
     const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), top);
     m_topBlock = after == m_blocks.begin() ? 0 : static_cast<size_t>(after - m_blocks.begin() - 1);
@@ -128,10 +235,16 @@ void RichTextView::adopt(RtfDocument document, std::vector<qsizetype> blocks)
 {
     m_document = std::move(document);
     m_blocks = std::move(blocks);
-    m_formats.clear();
-    m_formats.reserve(m_document.formats.size());
-    for (const RtfCharFormat& format : m_document.formats)
-        m_formats.push_back(textCharFormat(format));
+    m_charFormats.clear();
+    m_topsEstimate = Estimate();
+}
+
+const QTextCharFormat& RichTextView::charFormat(int index) const
+{
+    const auto [found, added] = m_charFormats.try_emplace(index);
+    if (added)
+        found->second = textCharFormat(m_document.formats[static_cast<size_t>(index)]);
+    return found->second;
 }
 
 qsizetype RichTextView::blockLength(size_t block) const
@@ -155,7 +268,7 @@ int RichTextView::formatIndexAt(qsizetype position) const
 QTextCharFormat RichTextView::formatAt(qsizetype position) const
 {
     const int index = formatIndexAt(position);
-    return index < 0 ? QTextCharFormat() : m_formats[static_cast<size_t>(index)];
+    return index < 0 ? QTextCharFormat() : charFormat(index);
 }
 
 qreal RichTextView::layoutWidth() const
@@ -224,8 +337,7 @@ QList<QTextLayout::FormatRange> RichTextView::formatRangesOf(qsizetype start, qs
         const qsizetype from = std::max(run->start, start);
         const qsizetype to = std::min(runEnd, end);
         if (from < to)
-            ranges.append({ static_cast<int>(from - start), static_cast<int>(to - from),
-                m_formats[static_cast<size_t>(run->format)] });
+            ranges.append({ static_cast<int>(from - start), static_cast<int>(to - from), charFormat(run->format) });
     }
     return ranges;
 }
@@ -249,7 +361,10 @@ const QTextLayout& RichTextView::layoutOf(size_t block)
     option.setAlignment(textAlignment(paragraph.alignment));
     option.setTabs(tabStopsOf(paragraph, place));
     layout->setTextOption(option);
-    layout->setFormats(formatRangesOf(start, length));
+    const QList<QTextLayout::FormatRange> ranges = formatRangesOf(start, length);
+    for (const QTextLayout::FormatRange& range : ranges)
+        keepFont(range.format.font().resolve(font()));
+    layout->setFormats(ranges);
     layout->setCacheEnabled(true);
     // Lines as a text document lays them out: leading included, each line's height rounded up.
     qreal y = place.above;
@@ -286,15 +401,8 @@ qreal RichTextView::plannedHeight(size_t block, int format) const
 {
     if (m_exact)
         return knownHeight(block);
-    return estimatedHeight(block, m_metrics[static_cast<size_t>(format) + 1]);
-}
-
-qreal RichTextView::estimatedHeight(size_t block, const std::pair<qreal, qreal>& metrics) const
-{
-    // From where the next block starts, its LF counted: an estimate, which needs no look at the text.
     const qsizetype next = block + 1 < m_blocks.size() ? m_blocks[block + 1] : m_document.text.size();
-    const auto& [charactersPerLine, lineHeight] = metrics;
-    return std::max<qreal>(1, std::ceil(static_cast<qreal>(next - m_blocks[block]) / charactersPerLine)) * lineHeight;
+    return estimatedHeight(next - m_blocks[block], lineMetrics(m_document, format, m_estimate));
 }
 
 qreal RichTextView::topOf(size_t block) const
@@ -311,35 +419,33 @@ void RichTextView::relayout()
     m_layouts.clear();
     m_laidOutWidth = layoutWidth();
     m_heights.clear();
-    m_metrics.clear();
-    for (int format = -1; format < static_cast<int>(m_formats.size()); ++format) {
-        const QFont shown = format < 0 ? font() : m_formats[static_cast<size_t>(format)].font().resolve(font());
-        const QFontMetricsF metrics(shown);
-        m_metrics.emplace_back(m_laidOutWidth / std::max<qreal>(0.1, metrics.averageCharWidth()),
-            std::ceil(metrics.height() + metrics.leading()));
-    }
+    m_estimate = estimate();
     m_exact = m_blocks.size() <= kExactBlocks && m_document.text.size() <= kExactCharacters
-        && m_document.runs.size() <= kExactRuns;
-    if (m_exact) {
-        for (size_t b = 0; b < m_blocks.size(); ++b)
-            laidOutHeight(b);
+        && m_document.runs.size() <= kExactRuns && m_document.formats.size() <= kExactFormats;
+    planTops();
+    m_topBlock = std::min(m_topBlock, m_blocks.empty() ? size_t { 0 } : m_blocks.size() - 1);
+    updateScrollBar();
+}
+
+void RichTextView::planTops()
+{
+    if (!m_exact) {
+        // A document prepared on a second thread comes with its tops at the estimate it was prepared for.
+        if (!(m_topsEstimate == m_estimate)) {
+            estimateTops(m_document, m_blocks, m_estimate, m_groupTops, m_total, {});
+            m_topsEstimate = m_estimate;
+        }
+        return;
     }
-    // One walk over the blocks and the runs together: a long document's estimates cost no searching.
+    m_topsEstimate = Estimate();
     m_groupTops.assign(m_blocks.size() / groupBlocks + 2, kMargin);
-    const std::vector<RtfRun>& runs = m_document.runs;
-    size_t run = 0;
-    const std::pair<qreal, qreal>* metrics = &m_metrics.front();
     qreal top = kMargin;
     for (size_t b = 0; b < m_blocks.size(); ++b) {
         if (b % groupBlocks == 0)
             m_groupTops[b / groupBlocks] = top;
-        while (run < runs.size() && runs[run].start <= m_blocks[b])
-            metrics = &m_metrics[static_cast<size_t>(runs[run++].format) + 1];
-        top += m_exact ? knownHeight(b) : estimatedHeight(b, *metrics);
+        top += laidOutHeight(b);
     }
     m_total = top + kMargin;
-    m_topBlock = std::min(m_topBlock, m_blocks.empty() ? size_t { 0 } : m_blocks.size() - 1);
-    updateScrollBar();
 }
 
 void RichTextView::updateScrollBar()

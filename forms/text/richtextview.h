@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +20,10 @@ namespace forms {
  * paragraphs in sight, wrapped to its width, as a text document would draw
  * them, so neither half a million paragraphs nor one paragraph of a million
  * formatting runs keeps the window waiting. Until a paragraph has been laid
- * out its height is estimated from its length, and the vertical scroll bar
- * from those estimates.
+ * out its height is estimated from its length and its font size, and the
+ * vertical scroll bar from those estimates; no font but the view's own is
+ * looked at before a paragraph is laid out, so neither the fonts nor the
+ * formats a document has make its first screen wait.
  * @note A paragraph longer than maxBlockLength characters, or with more
  * than maxBlockRuns changes of format, is laid out in parts of about that
  * size, each beginning a new line. Text is selected
@@ -39,16 +42,38 @@ public:
 
     /** Shows a document from its start, with no selection. */
     void setDocument(RtfDocument document);
+    /** Where the blocks of a document start; empty when stop is requested before the end. */
+    static std::vector<qsizetype> blocksOf(const RtfDocument& document, const std::stop_token& stop = {});
+
+    /** What the heights of blocks not laid out are estimated from: the view's width and its font. */
+    struct Estimate {
+        qreal width = 0;
+        /** Of the view's font. */
+        qreal lineHeight = 0;
+        qreal charWidth = 0;
+        qreal pointSize = 0;
+
+        bool operator==(const Estimate&) const = default;
+    };
+    Estimate estimate() const;
     /**
-     * Where the blocks of a document start: the part of showing it that
-     * grows with its length and not with the view, so any thread may find them.
+     * The part of showing a document that grows with its length and not
+     * with the view: its blocks, and the estimated tops of their groups.
+     * Any thread may prepare it; it takes no font.
      */
-    static std::vector<qsizetype> blocksOf(const RtfDocument& document);
+    struct Prepared {
+        std::vector<qsizetype> blocks;
+        std::vector<qreal> groupTops;
+        qreal total = 0;
+        Estimate estimate;
+    };
+    /** A document prepared for a view whose estimate() is estimate; empty when stop is requested meanwhile. */
+    static Prepared prepare(const RtfDocument& document, const Estimate& estimate, const std::stop_token& stop = {});
     /**
-     * Shows the whole of a document whose first part is shown, with its
-     * blocksOf: the text in view stays in view, and the selection stays.
+     * Shows the whole of a document whose first part is shown, prepared:
+     * the text in view stays in view, and the selection stays.
      */
-    void extendDocument(RtfDocument document, std::vector<qsizetype> blocks);
+    void extendDocument(RtfDocument document, Prepared prepared);
     const RtfDocument& document() const { return m_document; }
 
     /** The character format drawn at a position of the document's text. */
@@ -83,6 +108,8 @@ private:
     void adopt(RtfDocument document, std::vector<qsizetype> blocks);
     qsizetype blockLength(size_t block) const;
     int formatIndexAt(qsizetype position) const;
+    /** The text format of a character format, made when first drawn. */
+    const QTextCharFormat& charFormat(int index) const;
     qreal layoutWidth() const;
     /** Where a block's lines go: its paragraph's, less what only the paragraph's first or last part has. */
     RtfParagraphPixels placeOf(size_t block, const RtfParagraphFormat& paragraph) const;
@@ -102,7 +129,8 @@ private:
     qreal laidOutHeight(size_t block);
     /** The height a block counts with on the scroll bar: laid out in a short document, else estimated. */
     qreal plannedHeight(size_t block, int format) const;
-    qreal estimatedHeight(size_t block, const std::pair<qreal, qreal>& metrics) const;
+    /** The estimated tops of the groups of blocks, unless those at the current estimate are known. */
+    void planTops();
     /** The document position of a block's top, from the positions kept per group of blocks. */
     qreal topOf(size_t block) const;
     void relayout();
@@ -116,15 +144,16 @@ private:
     qsizetype positionAt(QPoint point);
 
     RtfDocument m_document;
-    std::vector<QTextCharFormat> m_formats;
+    mutable std::unordered_map<int, QTextCharFormat> m_charFormats;
     /** Where each block (a paragraph, or a part of a long one) starts in the text. */
     std::vector<qsizetype> m_blocks;
     /** Heights of the blocks laid out so far at the current width. */
     std::unordered_map<size_t, float> m_heights;
-    /** Per format (the view's own first): the estimated characters in a line and height of a line. */
-    std::vector<std::pair<qreal, qreal>> m_metrics;
+    Estimate m_estimate;
     /** Estimated document position of the top of every groupBlocks-th block, and of the end. */
     std::vector<qreal> m_groupTops;
+    /** The estimate m_groupTops were reckoned at; none when they are exact. */
+    Estimate m_topsEstimate;
     bool m_exact = false;
     qreal m_total = 0;
     std::unordered_map<size_t, std::unique_ptr<QTextLayout>> m_layouts;

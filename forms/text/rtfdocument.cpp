@@ -87,7 +87,7 @@ const RtfParagraphFormat& RtfDocument::paragraphFormatAt(qsizetype position) con
     static const RtfParagraphFormat plain;
     const auto after = std::upper_bound(paragraphs.begin(), paragraphs.end(), position,
         [](qsizetype at, const RtfParagraphRun& run) { return at < run.start; });
-    return after == paragraphs.begin() ? plain : (after - 1)->format;
+    return after == paragraphs.begin() ? plain : paragraphFormats[static_cast<size_t>((after - 1)->format)];
 }
 
 QString RtfDocument::plainText() const

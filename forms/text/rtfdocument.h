@@ -64,10 +64,10 @@ struct RtfParagraphFormat {
     bool operator==(const RtfParagraphFormat&) const = default;
 };
 
-/** Where a run of paragraphs of one format starts (a paragraph's first position), and their format. */
+/** Where a run of paragraphs of one format starts (a paragraph's first position), and their format's index. */
 struct RtfParagraphRun {
     qsizetype start = 0;
-    RtfParagraphFormat format;
+    int format = 0;
 };
 
 /** The alignment flag that sets text as alignment does. */
@@ -109,8 +109,12 @@ struct RtfDocument {
     std::vector<RtfCharFormat> formats;
     /** In the order of the text; each lasts to the next one's start; paragraphs before the first have the default. */
     std::vector<RtfParagraphRun> paragraphs;
+    /** The formats of the paragraph runs, each once however many paragraphs share it. */
+    std::vector<RtfParagraphFormat> paragraphFormats;
     /** True when the document holds more than the reader was allowed to keep, and only that part. */
     bool overBudget = false;
+    /** The bytes the document and the view's index of its paragraphs hold, as the reader counted them. */
+    qsizetype heldBytes = 0;
 
     /** The format of the paragraph that holds position. */
     const RtfParagraphFormat& paragraphFormatAt(qsizetype position) const;

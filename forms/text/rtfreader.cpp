@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QHashFunctions>
 
 #include "text/codepage.h"
 
@@ -34,6 +35,11 @@ constexpr size_t kMaxWordLength = 32;
 constexpr qsizetype kLookahead = 4096;
 // The bytes read from a source at a time: a reader on a second thread checks between pieces whether to stop.
 constexpr qsizetype kSourcePiece = qsizetype { 256 } << 10;
+// What a distinct character format costs besides its key: its index entry, its resolved format and the view's
+// text format.
+constexpr qsizetype kFormatBytes = qsizetype { sizeof(RtfCharFormat) } + 160;
+// What a font table entry, a paragraph format or a hash table entry costs besides its own size.
+constexpr qsizetype kEntryBytes = 48;
 
 enum class Destination : quint8 { Text, Dropped, FontTable, ColorTable };
 
@@ -138,6 +144,15 @@ enum class Word : quint8 {
     UnicodeDestination,
     ReadDestination,
 };
+
+size_t hashOf(const RtfParagraphFormat& format)
+{
+    size_t seed = qHashMulti(0, static_cast<int>(format.alignment), format.leftIndent, format.rightIndent,
+        format.firstLineIndent, format.spaceBefore, format.spaceAfter);
+    for (const RtfTabStop& stop : format.tabs)
+        seed = qHashMulti(seed, stop.position, static_cast<int>(stop.kind));
+    return seed;
+}
 
 /** Adds a stop in order of position; one at the same place replaces it. */
 void addTabStop(std::vector<RtfTabStop>& tabs, RtfTabStop stop)
@@ -380,6 +395,7 @@ private:
     }
     void refill();
     void checkLimits();
+    qsizetype heldBytes() const;
     Group& group() { return m_groups.back(); }
 
     void openGroup();
@@ -398,13 +414,16 @@ private:
     bool consumeFallback();
 
     void textBytes(QByteArrayView bytes);
-    void flushBytes();
+    /** Decodes the bytes pending; whole, a character they end in the middle of becomes U+FFFD, else waits. */
+    void flushBytes(bool whole = false);
     void beginText();
     void ensureRun();
     void emitCharacter(char16_t character);
     void emitUnicode(int value);
     void breakParagraph();
     void endParagraph(const RtfParagraphFormat& format);
+    /** The index of a paragraph format among the document's, added when new. */
+    int paragraphFormatIndex(const RtfParagraphFormat& format);
     void endCell();
     void endRow();
     void fontTableText(QByteArrayView bytes);
@@ -435,9 +454,17 @@ private:
     int m_fallback = 0;
 
     QByteArray m_pending;
+    /** The code page of the bytes pending. */
+    const CodePage* m_pendingPage = nullptr;
     RtfDocument m_document;
     std::vector<FormatKey> m_keys;
     std::map<FormatKey, int> m_formatIndex;
+    /** The paragraph formats by their hash. */
+    std::unordered_multimap<size_t, int> m_paragraphIndex;
+    qsizetype m_paragraphFormatBytes = 0;
+    /** The bytes of the font and colour tables. */
+    qsizetype m_tableBytes = 0;
+    qsizetype m_paragraphMarks = 0;
     int m_pendingBreaks = 0;
     qsizetype m_paragraphStart = 0; ///< where the paragraph being read starts, once its text comes
     RtfParagraphFormat m_textParagraph; ///< in force where the text of the paragraph being read began
@@ -475,10 +502,22 @@ void RtfReader::refill()
     m_bytes = m_window;
 }
 
+qsizetype RtfReader::heldBytes() const
+{
+    const auto bytesOf = [](const auto& vector) {
+        return static_cast<qsizetype>(vector.size())
+            * static_cast<qsizetype>(sizeof(typename std::decay_t<decltype(vector)>::value_type));
+    };
+    // Each paragraph mark is also a block of the view's index.
+    return m_document.text.size() * qsizetype { sizeof(QChar) } + m_paragraphMarks * qsizetype { sizeof(qsizetype) }
+    + bytesOf(m_document.runs) + bytesOf(m_document.paragraphs) + bytesOf(m_keys)
+        + static_cast<qsizetype>(m_keys.size()) * kFormatBytes + m_paragraphFormatBytes + m_tableBytes
+        + m_fontName.size() + m_pending.size();
+}
+
 void RtfReader::checkLimits()
 {
-    if (m_document.text.size() > m_limits.maxCharacters
-        || m_document.runs.size() > static_cast<size_t>(m_limits.maxRuns)) {
+    if (heldBytes() > m_limits.maxBytes) {
         m_document.overBudget = true;
         m_finished = true;
     }
@@ -531,7 +570,8 @@ void RtfReader::openGroup()
 
 void RtfReader::closeGroup()
 {
-    flushBytes();
+    // The end of the document ends a character cut short.
+    flushBytes(m_groups.size() == 1 && m_extraDepth == 0);
     m_fallback = 0;
     m_starred = false;
     m_groupStart = false;
@@ -882,7 +922,8 @@ void RtfReader::tableWord(Word word, const ControlWord& control)
     case Word::Font:
         commitFontName();
         m_tableFont = control.parameter;
-        m_fonts[m_tableFont] = FontEntry();
+        if (m_fonts.insert_or_assign(m_tableFont, FontEntry()).second)
+            m_tableBytes += qsizetype { sizeof(FontEntry) } + kEntryBytes;
         break;
     case Word::FontCharset:
         if (m_fonts.count(m_tableFont) > 0)
@@ -992,10 +1033,14 @@ void RtfReader::textBytes(QByteArrayView bytes)
     switch (group().destination) {
     case Destination::Text:
         if (!group().hidden) {
+            // Bytes in another code page end a character left cut short in the last one.
+            const CodePage& page = codePage();
+            if (m_pendingPage != &page)
+                flushBytes(true);
             m_pending.append(bytes);
-            // A long run of text is decoded as it goes, so its bytes are not held twice (a double-byte code
-            // page keeps the whole run: a character might be cut).
-            if (m_pending.size() >= kSourcePiece && !codePage().isMultiByte())
+            m_pendingPage = &page;
+            // A long run of text is decoded as it goes, so its bytes are not held twice.
+            if (m_pending.size() >= kSourcePiece)
                 flushBytes();
         }
         break;
@@ -1028,7 +1073,9 @@ void RtfReader::commitFontName()
     if (entry == m_fonts.end() || name.isEmpty())
         return;
     const int codePage = entry->second.codePage > 0 ? entry->second.codePage : m_ansiCodePage;
+    m_tableBytes -= entry->second.name.size() * qsizetype { sizeof(QChar) };
     entry->second.name = codePageNumbered(codePage).decode(name);
+    m_tableBytes += entry->second.name.size() * qsizetype { sizeof(QChar) };
     entry->second.symbols = symbolFontNamed(entry->second.name);
 }
 
@@ -1050,19 +1097,24 @@ void RtfReader::colorTableText(QByteArrayView bytes)
         if (c != ';')
             continue;
         m_colors.push_back(m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
+        m_tableBytes += qsizetype { sizeof(QColor) };
         m_red = m_green = m_blue = 0;
         m_colorSet = false;
     }
 }
 
-void RtfReader::flushBytes()
+void RtfReader::flushBytes(bool whole)
 {
     if (m_pending.isEmpty())
         return;
+    const CodePage& page = *m_pendingPage;
+    const qsizetype length = whole ? m_pending.size() : page.completeLength(m_pending);
+    if (length == 0)
+        return;
     beginText();
     const qsizetype from = m_document.text.size();
-    codePage().appendDecoded(m_document.text, m_pending);
-    m_pending.resize(0);
+    page.appendDecoded(m_document.text, QByteArrayView(m_pending).first(length));
+    m_pending.remove(0, length);
     // A symbol font's bytes decode as Latin letters; those it draws as bullets become the bullets.
     if (const SymbolFont font = symbolFont(); font != SymbolFont::None) {
         for (qsizetype at = from; at < m_document.text.size(); ++at) {
@@ -1111,6 +1163,7 @@ void RtfReader::emitCharacter(char16_t character)
 {
     if (!writesText())
         return;
+    flushBytes(true);
     beginText();
     m_document.text.append(QChar(character));
 }
@@ -1128,6 +1181,7 @@ void RtfReader::emitUnicode(int value)
         if (const char16_t bullet = symbolCharacter(symbolFont(), static_cast<quint8>(code & 0xFF)))
             code = bullet;
     }
+    flushBytes(true);
     beginText();
     if (QChar::requiresSurrogates(code)) {
         m_document.text.append(QChar(QChar::highSurrogate(code)));
@@ -1140,8 +1194,10 @@ void RtfReader::emitUnicode(int value)
 void RtfReader::breakParagraph()
 {
     // A paragraph mark ends a paragraph; only text after it opens the next, so a final \par adds no empty one.
-    if (group().destination == Destination::Text)
+    if (group().destination == Destination::Text) {
+        flushBytes(true);
         endParagraph(group().paragraph);
+    }
 }
 
 void RtfReader::endParagraph(const RtfParagraphFormat& format)
@@ -1150,11 +1206,29 @@ void RtfReader::endParagraph(const RtfParagraphFormat& format)
     // own, and the paragraph runs never outnumber the characters.
     std::vector<RtfParagraphRun>& paragraphs = m_document.paragraphs;
     static const RtfParagraphFormat plain;
-    const RtfParagraphFormat& before = paragraphs.empty() ? plain : paragraphs.back().format;
+    const RtfParagraphFormat& before
+        = paragraphs.empty() ? plain : m_document.paragraphFormats[static_cast<size_t>(paragraphs.back().format)];
     if (!(format == before) && m_document.text.size() > m_paragraphStart)
-        paragraphs.push_back({ m_paragraphStart, format });
+        paragraphs.push_back({ m_paragraphStart, paragraphFormatIndex(format) });
     ++m_pendingBreaks;
+    ++m_paragraphMarks;
     m_paragraphStart = m_document.text.size() + m_pendingBreaks;
+}
+
+int RtfReader::paragraphFormatIndex(const RtfParagraphFormat& format)
+{
+    std::vector<RtfParagraphFormat>& formats = m_document.paragraphFormats;
+    const size_t hash = hashOf(format);
+    for (auto [at, end] = m_paragraphIndex.equal_range(hash); at != end; ++at) {
+        if (formats[static_cast<size_t>(at->second)] == format)
+            return at->second;
+    }
+    const int index = static_cast<int>(formats.size());
+    formats.push_back(format);
+    m_paragraphIndex.emplace(hash, index);
+    m_paragraphFormatBytes += qsizetype { sizeof(RtfParagraphFormat) } + 2 * kEntryBytes
+        + static_cast<qsizetype>(format.tabs.size() * sizeof(RtfTabStop));
+    return index;
 }
 
 void RtfReader::endCell()
@@ -1167,6 +1241,7 @@ void RtfReader::endRow()
 {
     if (group().destination != Destination::Text)
         return;
+    flushBytes(true);
     // The last cell needs no separator after it.
     if (m_pendingBreaks == 0 && m_cellEnd == m_document.text.size() && m_cellEnd > 0) {
         m_document.text.chop(1);
@@ -1227,12 +1302,14 @@ RtfCharFormat RtfReader::resolve(const FormatKey& key) const
 
 RtfDocument RtfReader::finish()
 {
+    // A document cut at its budget keeps only whole characters; one that ends in a character cut short shows it.
     if (!m_groups.empty())
-        flushBytes();
+        flushBytes(!m_document.overBudget);
     // The last paragraph may end without a mark.
     if (m_document.text.size() > m_paragraphStart)
         endParagraph(m_textParagraph);
     checkLimits();
+    m_document.heldBytes = heldBytes();
     repairSurrogates(m_document.text);
     m_document.formats.reserve(m_keys.size());
     for (const FormatKey& key : m_keys)

@@ -13,10 +13,14 @@ namespace forms {
 /** True when bytes begin as an RTF document does, with "{\rtf". */
 bool isRtf(QByteArrayView bytes);
 
-/** The most a document read may hold; reading stops there and marks the document overBudget. */
+/**
+ * The most a document read may hold, in bytes of whatever it holds: text,
+ * runs, formats, paragraphs and their formats, the font and colour tables,
+ * and the view's index of the paragraphs. Reading stops as soon as the
+ * document would hold more and marks it overBudget.
+ */
 struct RtfLimits {
-    qsizetype maxCharacters = std::numeric_limits<qsizetype>::max();
-    qsizetype maxRuns = std::numeric_limits<qsizetype>::max();
+    qsizetype maxBytes = std::numeric_limits<qsizetype>::max();
 };
 
 /**
@@ -24,13 +28,15 @@ struct RtfLimits {
  * spacing and tab stops, line breaks and tabs; bold, italic, underline, strike-through,
  * superscript and subscript; fonts from the font
  * table with their sizes; text and highlight colours from the colour table;
- * \'xx in the code page in force (the font's charset or \ansicpg); \uN with
+ * text and \'xx in the code page in force (the font's charset or \ansicpg),
+ * a multi-byte character's bytes joined across escapes and groups; \uN with
  * its \ucN fallback skipped; table rows as cells separated by tabs; hidden
  * text, pictures, field instructions and unknown \* destinations skipped.
  * @note Malformed input gives the text read up to the fault (unbalanced
  * braces, a truncated file) and stops at the end of the outer group. The
  * work is linear in the input and the memory bounded by it, however deep
- * the groups nest.
+ * the groups nest. Equal paragraph formats are kept once, as equal
+ * character formats are.
  */
 RtfDocument readRtf(QByteArrayView bytes, const RtfLimits& limits = {});
 
