@@ -143,7 +143,7 @@ ReplaceCalls systemReplaceCalls()
     };
 }
 
-void setReplaceCallsSeam(ReplaceCalls calls)
+void setReplaceCallsSeam(const ReplaceCalls& calls)
 {
     const ReplaceCalls system = systemReplaceCalls();
     ReplaceCalls& current = currentCalls();

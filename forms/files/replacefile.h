@@ -39,6 +39,6 @@ ReplaceCalls systemReplaceCalls();
  * a full or failing disk does); calls without a function set are the
  * system's. An empty ReplaceCalls restores them all.
  */
-void setReplaceCallsSeam(ReplaceCalls calls);
+void setReplaceCallsSeam(const ReplaceCalls& calls);
 
 } // namespace forms
