@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "errornumber.h"
 #include "errors/runtimeerror.h"
@@ -530,6 +531,10 @@ TEST_F(Settings, ASaveTheSystemRefusesHalfwayKeepsTheOldStore)
 TEST_F(Settings, TwoProcessesSavingDifferentKeysKeepEverySave)
 {
     constexpr int kSaves = 2000;
+    // Each save syncs the disk: in memory, where the system has a folder there, 4,000 of them stay quick.
+    QTemporaryDir inMemory(QStringLiteral("/dev/shm/orbalux-settings-XXXXXX"));
+    if (inMemory.isValid())
+        qputenv("XDG_CONFIG_HOME", inMemory.path().toUtf8());
     SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main"));
     QList<QProcess*> savers;
     for (const char* key : { "Obrazky", "Audio" }) {
