@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Filling a file list box from folders of 1,000 to 100,000 files, measured
-// side by side with a bare readdir + fnmatch loop over the same folder.
+// side by side with a bare readdir + fnmatch loop over the same folder; and
+// how long the event loop waits at most while a shown list of 100,000 or
+// 1,000,000 files sorts the rest after its first rows.
 // Run a Release build by hand: filelist_bench [--benchmark_filter=...]
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,13 +32,16 @@
 #include <QByteArray>
 #include <QEvent>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include "benchmain.h"
 #include "files/recentfolders.h"
 #include "lists/dirlistbox.h"
 #include "lists/filelistbox.h"
+#include "lists/filelistmodel.h"
 
 namespace {
 
@@ -409,6 +415,87 @@ void BM_FolderFirstPaint(benchmark::State& state)
         state, QFile::decodeName(Folders::instance().ofFolders(static_cast<int>(state.range(0)))));
 }
 
+/** Milliseconds since a moment. */
+double millisecondsSince(Clock::time_point start)
+{
+    return 1000 * secondsSince(start);
+}
+
+/** The processor time this thread has used. */
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+/**
+ * Entering a large folder in a shown list: from its first paint until the
+ * rest of the list is in order, the longest the event loop waits, measured
+ * with a 1 ms timer, and the most processor time this thread spent between
+ * two ticks (on a busy machine the wait also holds the time the system gave
+ * to other programs). With range(1) set, the user pages down through the
+ * list meanwhile, one page every 20 ms.
+ */
+void BM_StallsAfterFirstRows(benchmark::State& state)
+{
+    const QString path = QFile::decodeName(Folders::instance().of(static_cast<int>(state.range(0))));
+    const bool paging = state.range(1) != 0;
+    const QString empty = QFile::decodeName(Folders::instance().empty());
+    QWidget window;
+    window.resize(240, 400);
+    forms::FileListBox list(&window);
+    list.setGeometry(8, 40, 200, 318);
+    list.setPath(empty);
+    list.setPattern(kPicturePattern);
+    PaintWatch watch(list.viewport());
+    window.show();
+    const auto* model = qobject_cast<const forms::FileListModel*>(list.model());
+    double longest = 0;
+    double busiest = 0;
+    for (auto _ : state) {
+        watch.arm();
+        list.setPath(empty);
+        watch.waitForPaint();
+        watch.arm();
+        forgetRecentReads();
+        list.setPath(path);
+        if (!watch.waitForPaint()) {
+            state.SkipWithError("the list was never painted");
+            break;
+        }
+        const Clock::time_point firstRows = watch.paintedAt();
+        Clock::time_point lastTick = Clock::now();
+        double lastTickCpu = threadCpuMilliseconds();
+        double stall = 0;
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            stall = std::max(stall, millisecondsSince(lastTick));
+            busiest = std::max(busiest, threadCpuMilliseconds() - lastTickCpu);
+            lastTick = Clock::now();
+            lastTickCpu = threadCpuMilliseconds();
+        });
+        QTimer pages;
+        pages.setInterval(20);
+        QObject::connect(&pages, &QTimer::timeout, [&list] {
+            QScrollBar* bar = list.verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+        });
+        ticks.start();
+        if (paging)
+            pages.start();
+        while (!model->isComplete())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        stall = std::max(stall, millisecondsSince(lastTick));
+        state.SetIterationTime(secondsSince(firstRows));
+        longest = std::max(longest, stall);
+    }
+    state.counters["listed"] = list.ListCount();
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_cpu_ms"] = busiest;
+}
+
 double fastest(const std::vector<double>& times)
 {
     return *std::min_element(times.begin(), times.end());
@@ -425,6 +512,12 @@ BENCHMARK(BM_Readdir)->Apply(folderSizes);
 BENCHMARK(BM_SetPath)->Apply(folderSizes)->UseManualTime();
 BENCHMARK(BM_FirstPaint)->Apply(folderSizes)->UseManualTime();
 BENCHMARK(BM_FolderFirstPaint)->Apply(folderSizes)->UseManualTime();
+// The iteration time is from the first rows until the whole list is in order.
+BENCHMARK(BM_StallsAfterFirstRows)
+    ->ArgsProduct({ { 100000, 1000000 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "components/webbrowser.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <QApplication>
@@ -32,6 +34,25 @@ QUrl localFileUrl(const QString& path)
     if (hasEscapedBytes(path))
         url.setPath(QString::fromLatin1(encodeName(path).toPercentEncoding("/")), QUrl::TolerantMode);
     return url;
+}
+
+/** Whether path names something that exists but is no regular file: a FIFO, a device, a socket, a folder. */
+bool isNoRegularFile(const QString& path)
+{
+    const QByteArray bytes = encodeName(path);
+    struct stat info { };
+    // stat never opens what it looks at, so a FIFO cannot block it.
+    return !bytes.contains('\0') && ::stat(bytes.constData(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+/**
+ * What the engine loads for a page that is no regular file: a name under it, which the system refuses
+ * without opening the page, so the engine shows its own page for a missing file. Given the page itself, the
+ * engine would wait in its open of a FIFO until someone wrote to it, and the program could never end.
+ */
+QUrl missingPageUrl(const QString& path)
+{
+    return urlForAddress(path + QStringLiteral("/.no-page"));
 }
 
 /** The page the engine was started with, until a web browser takes it. */
@@ -113,7 +134,8 @@ WebBrowser::~WebBrowser() = default;
 void WebBrowser::Navigate(const QString& address)
 {
     m_location = urlForAddress(address);
-    m_view->load(m_location);
+    const bool refused = address.startsWith(QLatin1Char('/')) && isNoRegularFile(address);
+    m_view->load(refused ? missingPageUrl(address) : m_location);
 }
 
 } // namespace forms

@@ -20,7 +20,11 @@ public:
     explicit WebBrowser(QWidget* parent);
     ~WebBrowser() override;
 
-    /** Loads an address: an absolute file path (any bytes) or a URL such as https://... */
+    /**
+     * Loads an address: an absolute file path (any bytes) or a URL such as https://...
+     * @note A path is opened only if it is a regular file; anything else there
+     * (a FIFO, a device, a folder) shows as a missing page does.
+     */
     void Navigate(const QString& address);
     /** The address last navigated to, as a URL; empty before the first navigation. */
     QUrl LocationURL() const { return m_location; }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include <QKeyEvent>
@@ -52,12 +54,41 @@ MatchingFiles matchingFiles(const QString& folder, const QString& pattern, int f
     return { std::move(all), std::move(first), std::move(last) };
 }
 
-QStringList sortedNames(const PackedNames& names)
-{
-    FileNameSorter sorter;
-    names.forEach([&sorter](const QByteArray& bytes) { sorter.add(decodeName(bytes)); });
-    return sorter.sorted();
-}
+/** How often the decoding of a large folder's names looks whether its sort was given up. */
+constexpr int kNamesBetweenStopChecks = 4096;
+
+/** The names of a large folder as read, still to be put in order. */
+class PendingFiles : public PendingNames {
+public:
+    explicit PendingFiles(PackedNames names)
+        : m_names(std::move(names))
+    {
+    }
+
+    QStringList sorted(const std::atomic<bool>& stop, qsizetype firstCount,
+        const std::function<void(QStringList)>& first) const override
+    {
+        FileNameSorter sorter;
+        sorter.stopWhen(stop);
+        int untilCheck = kNamesBetweenStopChecks;
+        m_names.forEach([&](const QByteArray& bytes) {
+            if (--untilCheck == 0) {
+                untilCheck = kNamesBetweenStopChecks;
+                if (stop.load(std::memory_order_relaxed))
+                    throw SortStopped();
+            }
+            sorter.add(decodeName(bytes));
+        });
+        // The first rows cost one pass over the keys; the full sort then goes on from them.
+        QStringList firstRows = sorter.firstSorted(firstCount);
+        firstRows.resize(std::min(firstCount, firstRows.size()));
+        first(std::move(firstRows));
+        return sorter.sorted();
+    }
+
+private:
+    const PackedNames m_names;
+};
 
 } // namespace
 
@@ -141,7 +172,7 @@ void FileListBox::keyPressEvent(QKeyEvent* event)
 void FileListBox::paintEvent(QPaintEvent* event)
 {
     Control<QListView>::paintEvent(event);
-    // The rows on screen are painted: the rest of a large folder is sorted on a later turn, once they show.
+    // The rows on screen are painted: the rest of a large folder is sorted on the second thread now.
     m_entries->completeSoon();
 }
 
@@ -157,11 +188,11 @@ void FileListBox::relist(const QString& path, const QString& pattern)
     MatchingFiles files = matchingFiles(path, pattern, rowsOnScreen());
     m_path = path;
     m_pattern = pattern;
-    // Only the rows on screen are sorted now; the rest when a row of them is asked for, or after
-    // the window has painted. Freeing the previous entries waits until the end as well.
+    // Only the rows on screen are sorted now; the rest on a second thread, started once the window
+    // has painted them. Freeing the previous entries waits until the end as well.
     const qsizetype count = files.all.size();
     const QStringList previous = m_entries->setNames(files.first.sorted(), files.last.sorted().value(0), count,
-        [all = std::move(files.all)] { return sortedNames(all); });
+        std::make_shared<PendingFiles>(std::move(files.all)));
     selectNothing();
     scrollToTop();
     // A list that is not shown has nothing to paint first.

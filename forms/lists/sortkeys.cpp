@@ -217,6 +217,8 @@ public:
 
     qsizetype size() const { return m_names.size(); }
 
+    void stopWhen(const std::atomic<bool>& stop) { m_stop = &stop; }
+
     QStringList firstSorted(qsizetype count)
     {
         putInPlace(static_cast<std::size_t>(count));
@@ -260,12 +262,22 @@ private:
 
     void putInPlace(std::size_t count)
     {
-        putFirstInPlace(m_cheap, count, m_cheapInPlace,
-            [this](const Entry& left, const Entry& right) { return cheapLess(left, right); });
+        putFirstInPlace(m_cheap, count, m_cheapInPlace, [this](const Entry& left, const Entry& right) {
+            checkStop();
+            return cheapLess(left, right);
+        });
         putFirstInPlace(m_collated, count, m_collatedInPlace, [this](const auto& left, const auto& right) {
+            checkStop();
             const int order = left.key.compare(right.key);
             return order != 0 ? order < 0 : exactLess(left.entry, right.entry);
         });
+    }
+
+    /** A sort nobody waits for any more ends at its next comparison; what it leaves is never used. */
+    void checkStop() const
+    {
+        if (m_stop && m_stop->load(std::memory_order_relaxed))
+            throw SortStopped();
     }
 
     /** Appends the first count names of both runs in order; returns where each run goes on. */
@@ -332,6 +344,7 @@ private:
     CollatedRun m_collated;
     std::size_t m_cheapInPlace = 0;
     std::size_t m_collatedInPlace = 0;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 std::optional<QByteArray> asciiSortKey(QStringView name)
@@ -377,6 +390,11 @@ QStringList FileNameSorter::firstSorted(qsizetype count)
 QStringList FileNameSorter::sorted()
 {
     return m_runs->sorted();
+}
+
+void FileNameSorter::stopWhen(const std::atomic<bool>& stop)
+{
+    m_runs->stopWhen(stop);
 }
 
 /**

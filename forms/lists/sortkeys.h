@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,9 @@ namespace forms {
  * after "h". Nothing for any other name.
  */
 std::optional<QByteArray> asciiSortKey(QStringView name);
+
+/** Thrown by a sort that was told to stop. */
+struct SortStopped { };
 
 /**
  * Puts names in the order a file list shows them: Slovak collation without
@@ -42,6 +46,8 @@ public:
     QStringList firstSorted(qsizetype count);
     /** All names in order. */
     QStringList sorted();
+    /** Makes the sorts from now on throw SortStopped soon after stop turns true; stop must outlive them. */
+    void stopWhen(const std::atomic<bool>& stop);
 
 private:
     class Runs;

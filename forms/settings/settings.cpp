@@ -7,16 +7,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
+#include <optional>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "errors/runtimeerror.h"
+#include "files/filelock.h"
 #include "files/names.h"
 #include "files/posixfiles.h"
+#include "files/replacefile.h"
 #include "settings/storeformat.h"
 
 namespace forms {
@@ -29,6 +32,8 @@ constexpr qint64 kLargestStore = qint64 { 1024 } * 1024;
 constexpr int kKeptCopies = 1000;
 /** As many links as the system itself follows before it gives up. */
 constexpr int kLinkHops = 40;
+/** Far longer than any save of another process holds the store, short enough for a window waiting on it. */
+constexpr std::chrono::milliseconds kLockWait { 5000 };
 
 QString configFolder()
 {
@@ -158,9 +163,26 @@ QString writtenPath(const QString& path)
     return decodeName(bytes);
 }
 
-/** A damaged store is kept beside the new one under a name no earlier kept copy has, so nothing the user had is lost.
+/** Where a damaged store was kept, and how: the new store is still to be written. */
+struct KeptAside {
+    QByteArray name;
+    bool linked = false; ///< a second name of the same file, which still holds the store's place
+
+    /** Puts things back as they were before, when the new store could not be written. */
+    void undo(const QByteArray& store) const
+    {
+        if (linked)
+            ::unlink(name.constData());
+        else
+            ::rename(name.constData(), store.constData());
+    }
+};
+
+/**
+ * A damaged store is kept beside the new one under a name no earlier kept copy has, so nothing the user had is
+ * lost. Linked rather than moved where the volume can, so the store stays in place until the new one is written.
  */
-void setAside(const QString& path)
+KeptAside setAside(const QString& path)
 {
     const QByteArray bytes = systemPath(path);
     for (int copy = 1; copy <= kKeptCopies; ++copy) {
@@ -169,8 +191,10 @@ void setAside(const QString& path)
             aside += '.' + QByteArray::number(copy);
         if (pathExists(aside))
             continue;
-        if (::rename(bytes.constData(), aside.constData()) == 0)
-            return;
+        if (::link(bytes.constData(), aside.constData()) == 0)
+            return { aside, true };
+        if (errno != EEXIST && ::rename(bytes.constData(), aside.constData()) == 0)
+            return { aside, false };
         break;
     }
     throw RuntimeError(PermissionDenied, path);
@@ -182,11 +206,7 @@ void writeStore(const QString& path, const Store& store)
     // A store the next read would refuse as too large is not written: the old one stays.
     if (bytes.size() > kLargestStore)
         throw RuntimeError(PermissionDenied, path);
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw RuntimeError(PermissionDenied, path);
+    replaceFile(path, bytes);
 }
 
 } // namespace
@@ -219,13 +239,23 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     const QString path = writtenPath(settingsFile(appName));
     // A write always starts from the file as it is now, and the moment's later reads see what it left.
     moment().readings.clear();
+    QDir().mkpath(QFileInfo(path).path());
+    // Another process saving meanwhile waits, so neither write drops what the other just stored.
+    const FileLock lock(path + QStringLiteral(".lock"), kLockWait);
     StoreFile file = readStore(path);
     if (file.state == StoreFile::Unreadable)
         throw RuntimeError(PermissionDenied, path);
+    std::optional<KeptAside> aside;
     if (file.state == StoreFile::Damaged)
-        setAside(path);
+        aside = setAside(path);
     setValue(file.store, section, key, value);
-    writeStore(path, file.store);
+    try {
+        writeStore(path, file.store);
+    } catch (const RuntimeError&) {
+        if (aside)
+            aside->undo(systemPath(path));
+        throw;
+    }
 }
 
 } // namespace forms

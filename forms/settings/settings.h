@@ -17,11 +17,14 @@ QString GetSetting(
 
 /**
  * Stores a value exactly as given (an empty text included), replacing any
- * earlier one. The store file is replaced atomically, so a crash or a full
- * disk never leaves it half-written; a store that is a symbolic link stays
- * one, and its target is written. A store that was read whole and does not
- * parse (or is larger than 1 MB) is kept beside it as ".corrupt", then
- * ".corrupt.2" and so on, never replacing an earlier kept copy.
+ * earlier one. The store file is replaced all or nothing (see replaceFile),
+ * so a crash or a full disk never leaves it half-written; a store that is a
+ * symbolic link stays one, and its target is written. The read, change and
+ * write hold a lock on a file beside the store (its name and ".lock"), so
+ * two processes saving at once each keep what the other saved. A store that
+ * was read whole and does not parse (or is larger than 1 MB) is kept beside
+ * it as ".corrupt", then ".corrupt.2" and so on, never replacing an earlier
+ * kept copy.
  * @throws RuntimeError 70 when the store cannot be written, and when the file
  * there cannot be opened or read: that file is left exactly as it is.
  */

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +70,43 @@ TEST(WebBrowserComponent, LoadsALocalPageAndShowingItAgainDoesNotReload)
     web.setVisible(true);
     EXPECT_FALSE(started.wait(500));
     EXPECT_EQ(started.size(), loads);
+}
+
+struct PageRow {
+    const char* name;
+    void (*make)(const QByteArray& path);
+};
+
+const PageRow kPagesThatAreNoFiles[] = {
+    { "nothing there", [](const QByteArray&) {} },
+    { "a FIFO", [](const QByteArray& path) { ::mkfifo(path.constData(), 0644); } },
+    { "a link to an endless device", [](const QByteArray& path) { ::symlink("/dev/zero", path.constData()); } },
+    { "a folder", [](const QByteArray& path) { ::mkdir(path.constData(), 0755); } },
+};
+
+TEST(WebBrowserComponent, APageThatIsNoRegularFileShowsAsAMissingOneWithoutBeingOpened)
+{
+    for (const PageRow& row : kPagesThatAreNoFiles) {
+        SCOPED_TRACE(row.name);
+        fixtures::TempTree tree;
+        const QString page = tree.path() + QStringLiteral("/Hlavne.htm");
+        const QByteArray bytes = encodeName(page);
+        row.make(bytes);
+        WebBrowser web(nullptr);
+        web.show();
+        QSignalSpy finished(web.view(), &QWebEngineView::loadFinished);
+        web.Navigate(page);
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_EQ(web.LocationURL(), QUrl::fromLocalFile(page));
+        // A FIFO nobody reads refuses a writer that will not wait: nothing ever opened it.
+        struct stat info { };
+        if (::lstat(bytes.constData(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+            errno = 0;
+            EXPECT_EQ(::open(bytes.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), -1);
+            EXPECT_EQ(errno, ENXIO);
+        }
+    }
 }
 
 TEST(WebBrowserComponent, LoadsAPageFromAFolderWhoseNameIsNotUtf8)

@@ -2,9 +2,14 @@
 // The file list box: what it lists, in which order, how it shows names and raises Click.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "errornumber.h"
@@ -437,46 +443,148 @@ TEST(FileListBox, ShownListPaintsItsFinalFirstRowsWhileItSortsTheRest)
     EXPECT_EQ(entries(list), expected);
 }
 
-TEST(FileListModel, TheRestOfTheEntriesComesWhenARowOfItIsAskedForOrSoonAfter)
-{
-    int made = 0;
-    const auto all = [&made] {
-        ++made;
-        return QStringList { "a", "b", "c", "d" };
-    };
-    for (const bool askFirst : { true, false }) {
-        SCOPED_TRACE(askFirst);
-        made = 0;
-        FileListModel model;
-        QStringList changed;
-        QObject::connect(
-            &model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& top, const QModelIndex& bottom) {
-                changed << QStringLiteral("%1-%2").arg(top.row()).arg(bottom.row());
-            });
-        model.setNames({ "a", "b" }, "d", 4, all);
-        EXPECT_EQ(model.rowCount(), 4);
-        EXPECT_EQ(model.name(1), QStringLiteral("b"));
-        EXPECT_EQ(model.name(3), QStringLiteral("d"));
-        EXPECT_EQ(made, 0);
-        if (askFirst) {
-            EXPECT_EQ(model.name(2), QStringLiteral("c"));
-            EXPECT_EQ(made, 1);
-        } else {
-            model.completeSoon();
-        }
-        QCoreApplication::processEvents();
-        EXPECT_EQ(made, 1);
-        EXPECT_EQ(model.data(model.index(2), Qt::DisplayRole).toString(), QStringLiteral("c"));
-        // Views learn of rows they may have shown empty only when the timer brought them.
-        EXPECT_EQ(changed, askFirst ? QStringList() : QStringList { "2-3" });
-        // Other entries set meanwhile drop the rest still to come.
-        model.setNames({ "x" }, "y", 3, all);
-        model.completeSoon();
-        model.setNames({ "y" });
-        QCoreApplication::processEvents();
-        EXPECT_EQ(made, 1);
-        EXPECT_EQ(model.rowCount(), 1);
+/** A gate a second thread waits at until it is opened. */
+class Gate {
+public:
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
     }
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+/** Names "n00000", "n00001", ... in order, whose sort brings its first rows and the rest when let go. */
+class HeldSort : public PendingNames {
+public:
+    explicit HeldSort(int count)
+    {
+        for (int at = 0; at < count; ++at)
+            m_names << QStringLiteral("n%1").arg(at, 5, 10, QLatin1Char('0'));
+    }
+
+    const QStringList& names() const { return m_names; }
+    mutable Gate firstRows;
+    mutable Gate allRows;
+    /** Whether the sort that ran saw it was given up. */
+    bool sawStop() const { return m_sawStop; }
+
+    QStringList sorted(const std::atomic<bool>& stop, qsizetype firstCount,
+        const std::function<void(QStringList)>& first) const override
+    {
+        firstRows.pass();
+        first(m_names.first(firstCount));
+        allRows.pass();
+        if (stop) {
+            m_sawStop = true;
+            throw SortStopped();
+        }
+        return m_names;
+    }
+
+private:
+    QStringList m_names;
+    mutable std::atomic<bool> m_sawStop { false };
+};
+
+QString shownAt(const FileListModel& model, int row)
+{
+    return model.data(model.index(row), Qt::DisplayRole).toString();
+}
+
+TEST(FileListModel, RowsNotSortedYetPaintEmptyAndComeAsTheSecondThreadBringsThem)
+{
+    constexpr int kCount = 3 * FileListModel::kFirstRows;
+    const auto pending = std::make_shared<HeldSort>(kCount);
+    const QStringList& names = pending->names();
+    FileListModel model;
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy completed(&model, &FileListModel::completed);
+    model.setNames(names.first(20), names.last(), kCount, pending);
+    model.completeSoon();
+    EXPECT_EQ(model.rowCount(), kCount);
+    EXPECT_FALSE(model.isComplete());
+    const int early = 500;
+    const int late = 2 * FileListModel::kFirstRows;
+
+    // Nothing sorted yet: the first rows and the last are known, any other row paints empty.
+    EXPECT_EQ(shownAt(model, 19), names.at(19));
+    EXPECT_EQ(shownAt(model, kCount - 1), names.last());
+    EXPECT_EQ(shownAt(model, early), QString());
+    EXPECT_EQ(shownAt(model, late), QString());
+
+    // The first rows come well before the others, and views learn of those they painted empty.
+    pending->firstRows.open();
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_EQ(changed.first().at(0).value<QModelIndex>().row(), early);
+    EXPECT_EQ(changed.first().at(1).value<QModelIndex>().row(), FileListModel::kFirstRows - 1);
+    EXPECT_EQ(shownAt(model, early), names.at(early));
+    EXPECT_EQ(shownAt(model, late), QString());
+    EXPECT_FALSE(model.isComplete());
+
+    pending->allRows.open();
+    ASSERT_TRUE(completed.wait(10000));
+    EXPECT_TRUE(model.isComplete());
+    ASSERT_EQ(changed.size(), 2);
+    EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), early);
+    EXPECT_EQ(changed.last().at(1).value<QModelIndex>().row(), late);
+    EXPECT_EQ(shownAt(model, late), names.at(late));
+    EXPECT_EQ(model.name(kCount - 2), names.at(kCount - 2));
+}
+
+TEST(FileListModel, AskingForAnEntryNotSortedYetWaitsOnlyForTheRowsItNeeds)
+{
+    constexpr int kCount = 3 * FileListModel::kFirstRows;
+    const auto pending = std::make_shared<HeldSort>(kCount);
+    FileListModel model;
+    model.setNames(pending->names().first(20), pending->names().last(), kCount, pending);
+    // A row among the first ones needs only them: the rest is still held.
+    std::thread letFirstGo([&pending] { pending->firstRows.open(); });
+    EXPECT_EQ(model.name(700), pending->names().at(700));
+    letFirstGo.join();
+    EXPECT_FALSE(model.isComplete());
+    std::thread letAllGo([&pending] { pending->allRows.open(); });
+    EXPECT_EQ(model.name(2 * FileListModel::kFirstRows), pending->names().at(2 * FileListModel::kFirstRows));
+    letAllGo.join();
+    EXPECT_TRUE(model.isComplete());
+}
+
+TEST(FileListModel, OtherEntriesSetMeanwhileStopTheSortAndNeverShowItsResult)
+{
+    const auto pending = std::make_shared<HeldSort>(3 * FileListModel::kFirstRows);
+    FileListModel model;
+    QSignalSpy completed(&model, &FileListModel::completed);
+    model.setNames(pending->names().first(20), pending->names().last(), pending->names().size(), pending);
+    model.completeSoon();
+    model.setNames({ QStringLiteral("y") });
+    pending->firstRows.open();
+    pending->allRows.open();
+    ASSERT_TRUE(QTest::qWaitFor([&pending] { return pending->sawStop(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completed.size(), 0);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.name(0), QStringLiteral("y"));
+}
+
+TEST(FileNameSorter, AStopTurnedOnEndsTheSort)
+{
+    QStringList names;
+    for (int at = 0; at < 1000; ++at)
+        names << QStringLiteral("name %1").arg(1000 - at);
+    FileNameSorter sorter(names);
+    const std::atomic<bool> stop { true };
+    sorter.stopWhen(stop);
+    EXPECT_THROW(sorter.sorted(), SortStopped);
 }
 
 // --- display --------------------------------------------------------------------------

@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "errornumber.h"
 #include "errors/runtimeerror.h"
 #include "files/names.h"
+#include "files/replacefile.h"
 #include "runtime/events.h"
 #include "settings/settings.h"
 #include "temptree.h"
@@ -328,6 +337,236 @@ TEST_F(Settings, AStoreThatCannotBeWrittenRaisesAndKeepsWhatItHad)
     }),
         PermissionDenied);
     EXPECT_TRUE(storeBytes() == before) << storeBytes().size() << " bytes in the store";
+}
+
+// --- a save that fails halfway -------------------------------------------------------------------
+
+/** The names in a folder, sorted. */
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+/**
+ * The system calls of a save, each recorded by its name: writes go a few bytes at a time (short writes, as a
+ * nearly full disk makes them), and the call numbered failAt fails with error instead of reaching the system.
+ */
+class FailingDisk {
+public:
+    QStringList steps;
+    int failAt = -1;
+    int error = 0;
+    bool writeNothing = false; ///< the failing write returns 0 instead of an error
+
+    ReplaceCalls calls()
+    {
+        const ReplaceCalls system = systemReplaceCalls();
+        ReplaceCalls calls;
+        calls.open = [this, system](const char* path, int flags, mode_t mode) {
+            return fails("open") ? -1 : system.open(path, flags, mode);
+        };
+        calls.fchmod = [this, system](int fd, mode_t mode) { return fails("fchmod") ? -1 : system.fchmod(fd, mode); };
+        calls.write = [this, system](int fd, const char* data, size_t count) -> ssize_t {
+            if (fails("write"))
+                return writeNothing ? (errno = 0, 0) : -1;
+            return system.write(fd, data, std::min<size_t>(count, 7));
+        };
+        calls.fsync = [this, system](int fd) { return fails("fsync") ? -1 : system.fsync(fd); };
+        // A close that fails still releases the descriptor, as the system's does.
+        calls.close
+            = [this, system](int fd) { return fails("close") ? (::close(fd), errno = error, -1) : system.close(fd); };
+        calls.rename = [this, system](
+                           const char* from, const char* to) { return fails("rename") ? -1 : system.rename(from, to); };
+        return calls;
+    }
+
+private:
+    bool fails(const char* step)
+    {
+        steps << QString::fromLatin1(step);
+        if (steps.size() - 1 != failAt)
+            return false;
+        errno = error;
+        return true;
+    }
+};
+
+/** The seam in place while it lives. */
+class DiskSeam {
+public:
+    explicit DiskSeam(FailingDisk& disk) { setReplaceCallsSeam(disk.calls()); }
+    ~DiskSeam() { setReplaceCallsSeam({}); }
+    DiskSeam(const DiskSeam&) = delete;
+    DiskSeam& operator=(const DiskSeam&) = delete;
+};
+
+struct FailureRow {
+    const char* name;
+    int error;
+    bool writeNothing;
+};
+
+const FailureRow kDiskFailures[] = {
+    { "a full disk", ENOSPC, false },
+    { "a full quota", EDQUOT, false },
+    { "an I/O error", EIO, false },
+    { "a write that writes nothing", 0, true },
+};
+
+void saveFolders(const char* pictures)
+{
+    SaveSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Obrazky"), QString::fromUtf8(pictures));
+    SaveSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Audio"), QStringLiteral("/hudba"));
+    SaveSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Video"), QStringLiteral("/filmy"));
+}
+
+TEST_F(Settings, ASaveThatFailsAtAnyStepKeepsTheOldStoreByteForByte)
+{
+    saveFolders("/obrázky");
+    const QByteArray before = storeBytes();
+    const QStringList filesBefore = namesIn(config.path() + QStringLiteral("/Pelkar"));
+    ASSERT_EQ(filesBefore, (QStringList { QStringLiteral("Viewer.ini"), QStringLiteral("Viewer.ini.lock") }));
+    FailingDisk clean;
+    {
+        const DiskSeam seam(clean);
+        SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+    }
+    // The steps of one save: each is failed in turn below.
+    ASSERT_GT(clean.steps.count(QStringLiteral("write")), 3) << clean.steps.join(' ').toStdString();
+    ASSERT_EQ(clean.steps.last(), QStringLiteral("rename"));
+    config.file(QStringLiteral("Pelkar/Viewer.ini"), before);
+
+    for (const FailureRow& row : kDiskFailures) {
+        for (int step = 0; step < clean.steps.size(); ++step) {
+            if (row.writeNothing && clean.steps[step] != QStringLiteral("write"))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1 at step %2 (%3)")
+                             .arg(QString::fromLatin1(row.name))
+                             .arg(step)
+                             .arg(clean.steps[step])
+                             .toStdString());
+            FailingDisk disk;
+            disk.failAt = step;
+            disk.error = row.error;
+            disk.writeNothing = row.writeNothing;
+            const DiskSeam seam(disk);
+            EXPECT_EQ(fixtures::errorNumberOf([] {
+                SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+            }),
+                PermissionDenied);
+            EXPECT_TRUE(storeBytes() == before) << storeBytes().size() << " bytes in the store";
+            // Nothing is left beside the store and its lock.
+            EXPECT_EQ(namesIn(config.path() + QStringLiteral("/Pelkar")), filesBefore);
+            EXPECT_EQ(
+                GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Obrazky")), QStringLiteral("/obrázky"));
+        }
+    }
+    // The disk well again, the next save goes through.
+    SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty")), QStringLiteral("Modry"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Video")), QStringLiteral("/filmy"));
+}
+
+TEST_F(Settings, AFailedSaveOverADamagedStoreLeavesItInPlace)
+{
+    const QByteArray damaged = garbageStore();
+    config.file(QStringLiteral("Pelkar/Viewer.ini"), damaged);
+    FailingDisk disk;
+    disk.failAt = 2; // the first write
+    disk.error = ENOSPC;
+    {
+        const DiskSeam seam(disk);
+        EXPECT_EQ(fixtures::errorNumberOf([] {
+            SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+        }),
+            PermissionDenied);
+    }
+    EXPECT_EQ(storeBytes(), damaged);
+    EXPECT_EQ(kindAt(settingsFile(kApp) + QStringLiteral(".corrupt")), QStringLiteral("nothing"));
+}
+
+/** A limit on the size of any file this process writes, while it lives; the system refuses writes past it. */
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        // Past the limit the system sends SIGXFSZ, which would end the process; ignored, the write fails with EFBIG.
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { bytes, m_saved.rlim_max };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved {};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+TEST_F(Settings, ASaveTheSystemRefusesHalfwayKeepsTheOldStore)
+{
+    saveFolders("/obrazky");
+    const QByteArray before = storeBytes();
+    {
+        // The real system calls: the new file stops growing partway through a long value.
+        const FileSizeLimit limit(static_cast<rlim_t>(before.size() + 100));
+        EXPECT_EQ(fixtures::errorNumberOf([] {
+            SaveSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Poznamka"), QString(4000, QLatin1Char('x')));
+        }),
+            PermissionDenied);
+    }
+    EXPECT_TRUE(storeBytes() == before) << storeBytes().size() << " bytes in the store";
+    EXPECT_EQ(namesIn(config.path() + QStringLiteral("/Pelkar")),
+        (QStringList { QStringLiteral("Viewer.ini"), QStringLiteral("Viewer.ini.lock") }));
+}
+
+// --- two processes saving at once ----------------------------------------------------------------
+
+TEST_F(Settings, TwoProcessesSavingDifferentKeysKeepEverySave)
+{
+    constexpr int kSaves = 2000;
+    // Each save syncs the disk: in memory, where the system has a folder there, 4,000 of them stay quick.
+    QTemporaryDir inMemory(QStringLiteral("/dev/shm/orbalux-settings-XXXXXX"));
+    if (inMemory.isValid())
+        qputenv("XDG_CONFIG_HOME", inMemory.path().toUtf8());
+    SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main"));
+    QList<QProcess*> savers;
+    for (const char* key : { "Obrazky", "Audio" }) {
+        auto* saver = new QProcess;
+        saver->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        saver->start(QStringLiteral(SETTINGS_SAVER), { QString::fromLatin1(key), QString::number(kSaves) });
+        savers << saver;
+    }
+    for (QProcess* saver : savers) {
+        ASSERT_TRUE(saver->waitForFinished(240'000)) << "a saver never ended";
+        // Each saver checks before every save that its key still holds its last save, and says what it lost.
+        EXPECT_EQ(saver->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(saver->exitCode(), 0) << saver->readAllStandardOutput().toStdString();
+        delete saver;
+    }
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Obrazky")), QString::number(kSaves));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Zlozky"), QStringLiteral("Audio")), QString::number(kSaves));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty")), QStringLiteral("Main"));
+}
+
+TEST_F(Settings, ALockFileThatIsNoFileMakesTheSaveFailAndKeepsTheStore)
+{
+    SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Main"));
+    const QByteArray before = storeBytes();
+    const QByteArray lock = encodeName(settingsFile(kApp) + QStringLiteral(".lock"));
+    ASSERT_EQ(::unlink(lock.constData()), 0);
+    ASSERT_EQ(::mkfifo(lock.constData(), 0644), 0);
+    EXPECT_EQ(fixtures::errorNumberOf([] {
+        SaveSetting(kApp, QStringLiteral("Skin"), QStringLiteral("Vybraty"), QStringLiteral("Modry"));
+    }),
+        PermissionDenied);
+    EXPECT_EQ(storeBytes(), before);
 }
 
 } // namespace

@@ -6,8 +6,15 @@
 #include <QImage>
 #include <QPointF>
 
+class QByteArray;
 class QDir;
 class QPainter;
+class QString;
+
+/** Writes bytes to a file, every step checked; says on stderr what failed. */
+bool writeFile(const QString& path, const QByteArray& bytes);
+/** Writes a picture in a format ("BMP", "PNG", "JPEG" at quality 90) as writeFile does. */
+bool saveImage(const QImage& image, const QString& path, const char* format);
 
 /** The splash window's 300 x 300 background. */
 QImage drawSplash();

@@ -11,26 +11,18 @@
 
 namespace {
 
-bool save(const QImage& image, const QString& path, const char* format)
-{
-    if (image.save(path, format))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return false;
-}
-
 /** The pictures compiled into the programs: splash, busy indicator, icon. */
 bool writeDesign(const QDir& out)
 {
-    bool ok = save(drawSplash(), out.filePath(QStringLiteral("splash.bmp")), "BMP");
-    ok = save(drawBanner(), out.filePath(QStringLiteral("run-banner.bmp")), "BMP") && ok;
-    ok = save(drawIndicator(false), out.filePath(QStringLiteral("indicator-idle.bmp")), "BMP") && ok;
-    ok = save(drawIndicator(true), out.filePath(QStringLiteral("indicator-busy.bmp")), "BMP") && ok;
-    ok = save(drawSunset(341, 274).convertToFormat(QImage::Format_RGB888), out.filePath(QStringLiteral("secret.bmp")),
-             "BMP")
+    bool ok = saveImage(drawSplash(), out.filePath(QStringLiteral("splash.bmp")), "BMP");
+    ok = saveImage(drawBanner(), out.filePath(QStringLiteral("run-banner.bmp")), "BMP") && ok;
+    ok = saveImage(drawIndicator(false), out.filePath(QStringLiteral("indicator-idle.bmp")), "BMP") && ok;
+    ok = saveImage(drawIndicator(true), out.filePath(QStringLiteral("indicator-busy.bmp")), "BMP") && ok;
+    ok = saveImage(drawSunset(341, 274).convertToFormat(QImage::Format_RGB888),
+             out.filePath(QStringLiteral("secret.bmp")), "BMP")
         && ok;
     for (int size : { 16, 32, 48 })
-        ok = save(drawIcon(size), out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
+        ok = saveImage(drawIcon(size), out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;
     return ok;
 }
 

@@ -6,7 +6,6 @@
 #include <random>
 
 #include <QDir>
-#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -158,20 +157,14 @@ QImage clipFrame(int frame, int frames)
     return image;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 bool writeSamples(const QDir& program)
 {
     QDir().mkpath(program.filePath(QStringLiteral("Pictures")));
     QDir().mkpath(program.filePath(QStringLiteral("Audio")));
-    bool ok = drawSunset(800, 600).save(program.filePath(QStringLiteral("Pictures/Západ slnka.jpg")), "JPEG", 90);
-    ok = flower(400, 300).save(program.filePath(QStringLiteral("Pictures/Kvet.png")), "PNG") && ok;
+    bool ok = saveImage(drawSunset(800, 600), program.filePath(QStringLiteral("Pictures/Západ slnka.jpg")), "JPEG");
+    ok = saveImage(flower(400, 300), program.filePath(QStringLiteral("Pictures/Kvet.png")), "PNG") && ok;
     ok = writeFile(program.filePath(QStringLiteral("Audio/Zvonček.wav")), chime()) && ok;
     return ok;
 }
@@ -182,8 +175,8 @@ bool writeClipFrames(const QDir& folder)
     constexpr int kFrames = 75;
     bool ok = true;
     for (int frame = 0; frame < kFrames; ++frame)
-        ok = clipFrame(frame, kFrames)
-                 .save(folder.filePath(QStringLiteral("frame%1.png").arg(frame, 3, 10, QLatin1Char('0'))), "PNG")
+        ok = saveImage(clipFrame(frame, kFrames),
+                 folder.filePath(QStringLiteral("frame%1.png").arg(frame, 3, 10, QLatin1Char('0'))), "PNG")
             && ok;
     return ok;
 }

@@ -344,7 +344,7 @@ QImage modePanel()
 
 bool saveBitmap(const QImage& image, const QDir& folder, const QString& name)
 {
-    return image.convertToFormat(QImage::Format_RGB888).save(folder.filePath(name), "BMP");
+    return saveImage(image.convertToFormat(QImage::Format_RGB888), folder.filePath(name), "BMP");
 }
 
 } // namespace
