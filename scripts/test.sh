@@ -11,7 +11,8 @@ build_dir=build
 [ "${1:-}" = "--sanitize" ] && build_dir=build-sanitize
 scripts/build.sh "$@"
 # A test that fails is run once more, so that one slow moment of a busy machine
-# does not hide every other result; the summary below still names each failure.
+# does not hide every other result; the summary below still names each failure,
+# and every skipped case (ORBALUX_NO_SKIPS=1, as in CI, makes a skip fail the run).
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --timeout 600 --repeat until-pass:2 || status=$?
 scripts/test-failures.sh "$build_dir"

@@ -487,11 +487,11 @@ TEST(MediaPlayerRefusals, ThrowTheirNumberAtOnceAndTheFileBeforePlaysOn)
 
 TEST(MediaPlayerRefusals, AnUnreadableFileIs70)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "this process reads files whatever their permissions (root), so no refusal to test";
     TempTree tree;
     const QString path = tree.file(QStringLiteral("secret.wav"), wav(500));
     ASSERT_EQ(::chmod(encodeName(path).constData(), 0), 0);
+    if (::access(encodeName(path).constData(), R_OK) == 0)
+        GTEST_SKIP() << "this process reads files whatever their permissions (root), so no refusal to test";
     MediaPlayer player(nullptr);
     EXPECT_EQ(errorNumberOf([&] { player.setFileName(path); }), PermissionDenied);
     EXPECT_TRUE(player.FileName().isEmpty());

@@ -545,8 +545,10 @@ TEST(RtfCorpus, DocumentsInOtherCodePagesAndUnicode)
     for (const KnownText& known : kKnownTexts) {
         SCOPED_TRACE(known.file);
         const QString path = corpusFolder() + u'/' + QLatin1String(known.file);
-        if (!QFile::exists(path))
+        if (!QFile::exists(path)) {
+            ADD_FAILURE() << "the corpus has no such file";
             continue;
+        }
         const QString text = readRtf(fileBytes(path)).plainText();
         EXPECT_TRUE(text.contains(QString::fromUtf8(known.text))) << text.left(300).toStdString();
     }

@@ -5,9 +5,11 @@
 
 #include <QGuiApplication>
 
+#include "skipstatus.h"
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return forms::fixtures::runAllTests();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "runtime/startup.h"
+#include "skipstatus.h"
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     forms::prepareApplication(app, QStringLiteral("Forms test"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return forms::fixtures::runAllTests();
 }
