@@ -3,9 +3,12 @@
 # or runtime errors, only bytes and Qt's core and picture types: the text and
 # picture readers, the picture stream checks, the file name codec, the file
 # pattern matcher and sort keys, the settings file format, the MIDI file
-# check and play times. The runtime, its tests and the fuzz targets (forms/fuzz, a clang
-# project of its own that includes this file with the fuzzer's flags) all
-# build it from this list.
+# check and play times. The runtime, its tests and the fuzz targets
+# (forms/fuzz, a clang project of its own that includes this file with the
+# fuzzer's flags) all build it from this list.
+# Its include root is this folder alone: a source here that includes a
+# runtime header does not build, and the runtime includes these headers by
+# the same paths ("text/rtfreader.h" is forms/formats/text/rtfreader.h).
 add_library(forms_formats STATIC
     ${CMAKE_CURRENT_LIST_DIR}/files/names.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lists/pattern.cpp
