@@ -69,9 +69,10 @@ qsizetype pictureStart(QByteArrayView data, int& version)
     return -1;
 }
 
-class Picture {
+/** One PICT's drawing: its opcodes replayed onto a canvas the size of its frame. */
+class PictDrawing {
 public:
-    Picture(QByteArrayView data, qsizetype start, int version, const Limits& limits)
+    PictDrawing(QByteArrayView data, qsizetype start, int version, const Limits& limits)
         : m_data(data)
         , m_start(start)
         , m_version(version)
@@ -101,10 +102,12 @@ private:
     bool m_drawn = false;
 };
 
-Result Picture::read()
+Result PictDrawing::read()
 {
     Cursor cursor(m_data, m_start + 2);
-    readRect(cursor, m_frame);
+    // pictureStart saw the frame's and the version's bytes: this read and the skip after it cannot fail.
+    if (!readRect(cursor, m_frame))
+        return { Outcome::Malformed, {} };
     // The canvas is the frame's top-left part that a screen shows: what is drawn beyond it is clipped.
     const QRect keep = keptRect(QSize(m_frame.width(), m_frame.height()), { m_budget, m_region });
     if (decodedBytes(keep.width(), keep.height()) > m_budget)
@@ -231,7 +234,7 @@ constexpr Opcodes kSkipped[] = {
 };
 
 /** Moves past an opcode that draws nothing we show. */
-bool Picture::skip(uint32_t opcode, Cursor& cursor)
+bool PictDrawing::skip(uint32_t opcode, Cursor& cursor)
 {
     const auto* found = std::find_if(std::begin(kSkipped), std::end(kSkipped),
         [opcode](const Opcodes& range) { return opcode >= range.first && opcode <= range.last; });
@@ -282,7 +285,7 @@ qint64 leastRowBytes(qint64 rowBytes, bool packed)
     return (rowBytes > 250 ? 2 : 1) + (rowBytes + 127) / 128 * 2;
 }
 
-bool Picture::rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray& row)
+bool PictDrawing::rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray& row)
 {
     row.resize(qsizetype(rowBytes));
     auto* out = reinterpret_cast<uchar*>(row.data());
@@ -296,7 +299,7 @@ bool Picture::rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray& ro
     return takePackedRow(cursor, rowBytes, stored) && unpackBits(bytesOf(stored), stored.size(), out, rowBytes);
 }
 
-void Picture::draw(const QImage& image, const Rect& bounds, const Rect& source, const Rect& destination)
+void PictDrawing::draw(const QImage& image, const Rect& bounds, const Rect& source, const Rect& destination)
 {
     // The bitmap a writer stores after a QuickTime picture, for readers without QuickTime, is not drawn over it.
     if (m_quickTimeArea.valid() && destination.left == m_quickTimeArea.left && destination.top == m_quickTimeArea.top
@@ -349,7 +352,7 @@ void indexedRow(const uchar* in, uint32_t pixelSize, const QList<QRgb>& colours,
     }
 }
 
-Outcome Picture::bits(uint32_t opcode, Cursor& cursor)
+Outcome PictDrawing::bits(uint32_t opcode, Cursor& cursor)
 {
     uint32_t rowWord = 0;
     Rect bounds;
@@ -480,7 +483,7 @@ bool directRow(Cursor& cursor, const DirectPixMap& map, QByteArray& buffer, QRgb
     return takePackedRow(cursor, map.rowBytes, packed) && packedDirectRow(packed, map, buffer, out);
 }
 
-Outcome Picture::directBits(uint32_t opcode, Cursor& cursor)
+Outcome PictDrawing::directBits(uint32_t opcode, Cursor& cursor)
 {
     DirectPixMap map;
     Rect source;
@@ -504,7 +507,7 @@ Outcome Picture::directBits(uint32_t opcode, Cursor& cursor)
 }
 
 /** A picture QuickTime compressed: its placement, then an image description and the data. */
-Outcome Picture::quickTime(Cursor& cursor)
+Outcome PictDrawing::quickTime(Cursor& cursor)
 {
     QByteArrayView section;
     if (!cursor.takeSection(4, section))
@@ -581,7 +584,7 @@ Result readPict(QByteArrayView data, const Limits& limits)
     const qsizetype start = pictureStart(data, version);
     if (start < 0)
         return {};
-    return Picture(data, start, version, limits).read();
+    return PictDrawing(data, start, version, limits).read();
 }
 
 } // namespace forms::readers
