@@ -37,6 +37,7 @@
 #include "components/mediaplayer.h"
 #include "errornumber.h"
 #include "errors/runtimeerror.h"
+#include "filebytes.h"
 #include "files/names.h"
 #include "media/midifile.h"
 #include "media/playtime.h"
@@ -44,6 +45,7 @@
 #include "qtprinters.h"
 #include "recorders.h"
 #include "temptree.h"
+#include "waits.h"
 
 using namespace forms;
 using forms::fixtures::TempTree;
@@ -51,16 +53,10 @@ using forms::fixtures::TempTree;
 namespace {
 
 using fixtures::errorNumberOf;
+using fixtures::riffChunk;
+using fixtures::waitUntil;
 
 constexpr int kSampleRate = 22050;
-/** Generous: the engine starts a pipeline per file, and test machines are slow. */
-constexpr int kWaitMs = 20000;
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, kWaitMs);
-}
-
 void appendBigEndian(QByteArray& bytes, quint64 value, int size)
 {
     for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
@@ -195,16 +191,6 @@ QByteArray chunkClaiming(const char* id, quint32 length, const QByteArray& body)
     QByteArray chunk(id);
     appendBigEndian(chunk, length, 4);
     return chunk + body;
-}
-
-QByteArray riffChunk(const char* id, const QByteArray& body)
-{
-    QByteArray bytes(id);
-    appendLittleEndian(bytes, body.size(), 4);
-    bytes.append(body);
-    if (body.size() % 2 != 0)
-        bytes.append('\0');
-    return bytes;
 }
 
 QByteArray rmid(const QByteArray& chunks)

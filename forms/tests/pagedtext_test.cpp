@@ -20,10 +20,13 @@
 #include "text/pagedtext.h"
 #include "text/plaintextview.h"
 #include "text/textfile.h"
+#include "waits.h"
 
 using namespace forms;
 
 namespace {
+
+using fixtures::waitForIndex;
 
 constexpr int kLines = 5000;
 
@@ -46,11 +49,6 @@ std::shared_ptr<TextFile> openText(const QString& path)
     auto file = std::make_shared<TextFile>(path);
     file->detectEncoding();
     return file;
-}
-
-bool waitForIndex(const PagedText& text)
-{
-    return QTest::qWaitFor([&text] { return text.progress().complete; }, 30000);
 }
 
 QStringList textsOf(const std::vector<TextRow>& rows)

@@ -108,24 +108,6 @@ QByteArray iconOf(const QByteArray& png, bool cursor = false)
     return icon + png;
 }
 
-QByteArray riffChunk(const char* id, const QByteArray& body)
-{
-    QByteArray chunk(id, 4);
-    putLe(chunk, quint32(body.size()), 4);
-    return chunk + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
-}
-
-QByteArray aniOf(const QByteArray& icon)
-{
-    QByteArray header(36, '\0');
-    qToLittleEndian<quint32>(36, header.data());
-    qToLittleEndian<quint32>(1, header.data() + 4);
-    qToLittleEndian<quint32>(1, header.data() + 8);
-    qToLittleEndian<quint32>(1, header.data() + 32);
-    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
-    return riffChunk("RIFF", form);
-}
-
 // --- JPEG ---
 
 /** A JPEG of a flat grey picture written by libjpeg: components 1, 3 or 4 (CMYK), coded as asked. */
@@ -378,7 +360,7 @@ TEST_F(PictureBombs, EachDoorRefusesOrShowsTheRegionInLittleMemory)
         { "interlaced 1-bit png", "a.png", pngBomb, 0 },
         { "png in an icon", "a.ico", iconOf(pngBomb), 0 },
         { "png in a cursor", "a.cur", iconOf(pngBomb, true), 0 },
-        { "png in an animated cursor", "a.ani", aniOf(iconOf(pngBomb)), 0 },
+        { "png in an animated cursor", "a.ani", fixtures::aniOf(iconOf(pngBomb)), 0 },
         { "arithmetic progressive jpeg", "a.jpg", declaring(jpegOf(16, 16, 1, true, true), 38000, 38000), OutOfMemory },
         { "arithmetic progressive colour jpeg", "b.jpg", declaring(jpegOf(16, 16, 3, true, true), 25000, 25000),
             OutOfMemory },

@@ -61,18 +61,6 @@ QByteArray encoded(const QImage& image, const char* format, bool progressive = f
     return bytes;
 }
 
-/** A JPEG with an EXIF block whose only entry is the orientation (1 to 8). */
-QByteArray orientedJpeg(const QImage& image, quint16 orientation)
-{
-    QByteArray exif = QByteArray("Exif", 4) + QByteArray(2, '\0')
-        + QByteArray::fromHex("49492a00080000000100120103000100000000000000"
-                              "00000000");
-    exif[6 + 8 + 2 + 8] = char(orientation);
-    const auto length = quint16(exif.size() + 2);
-    const QByteArray app1 = QByteArray::fromHex("ffe1") + char(length >> 8) + char(length & 0xff) + exif;
-    return encoded(image, "jpeg").insert(2, app1);
-}
-
 /** What Qt's own reader shows of the file: upright, in a pixmap as a control holds it. */
 QImage qtsShown(const QString& path)
 {
@@ -104,8 +92,8 @@ TEST_F(RegionFixture, ATurnedJpegKeepsTheTopLeftOfItsUprightPicture)
         for (quint16 orientation = 1; orientation <= 8; ++orientation) {
             SCOPED_TRACE(testing::Message()
                 << "orientation " << orientation << ", region " << region.width() << "x" << region.height());
-            const QString path
-                = tree.file(QStringLiteral("o%1.jpg").arg(orientation), orientedJpeg(original, orientation));
+            const QString path = tree.file(QStringLiteral("o%1.jpg").arg(orientation),
+                fixtures::orientedJpeg(encoded(original, "jpeg"), orientation));
             const Picture picture = LoadPicture(path);
             const QSize upright = orientation >= 5 ? QSize(121, 203) : QSize(203, 121);
             EXPECT_EQ(picture.size(), upright);

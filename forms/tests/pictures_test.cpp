@@ -238,26 +238,6 @@ QByteArray iconOf(const QByteArray& png)
     return icon + png;
 }
 
-/** A RIFF chunk: its id, its length and its body. */
-QByteArray riffChunk(const char* id, const QByteArray& body)
-{
-    QByteArray chunk = QByteArray(id, 4) + QByteArray(4, '\0') + body;
-    qToLittleEndian<quint32>(quint32(body.size()), chunk.data() + 4);
-    return chunk;
-}
-
-/** An animated cursor of one step, whose frame is the icon file icon. */
-QByteArray aniOf(const QByteArray& icon)
-{
-    QByteArray header(36, '\0');
-    qToLittleEndian<quint32>(36, header.data()); // the header's size
-    qToLittleEndian<quint32>(1, header.data() + 4); // frames
-    qToLittleEndian<quint32>(1, header.data() + 8); // steps
-    qToLittleEndian<quint32>(1, header.data() + 32); // the frames are icons
-    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
-    return riffChunk("RIFF", form);
-}
-
 TEST(LoadPicture, AChunkDeclaringGigabytesIsRefusedWithoutAllocatingThem)
 {
     const QByteArray png = fixtures::withOverlongTextChunk(encoded(quadrants(8, 8), "png"));
@@ -265,7 +245,7 @@ TEST(LoadPicture, AChunkDeclaringGigabytesIsRefusedWithoutAllocatingThem)
         const char* name;
         QByteArray content;
     } rows[] = { { "overlong-text-chunk.png", png }, { "overlong-text-chunk.ico", iconOf(png) },
-        { "overlong-text-chunk.ani", aniOf(iconOf(png)) } };
+        { "overlong-text-chunk.ani", fixtures::aniOf(iconOf(png)) } };
     fixtures::TempTree tree;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -278,7 +258,7 @@ TEST(LoadPicture, AChunkDeclaringGigabytesIsRefusedWithoutAllocatingThem)
     // The same files with their picture whole open.
     const QByteArray whole = encoded(quadrants(8, 8), "png");
     EXPECT_EQ(LoadPicture(tree.file(QStringLiteral("whole.ico"), iconOf(whole))).size(), QSize(8, 8));
-    EXPECT_EQ(LoadPicture(tree.file(QStringLiteral("whole.ani"), aniOf(iconOf(whole)))).size(), QSize(8, 8));
+    EXPECT_EQ(LoadPicture(tree.file(QStringLiteral("whole.ani"), fixtures::aniOf(iconOf(whole)))).size(), QSize(8, 8));
 }
 
 TEST(LoadPicture, ALargePhotoOpens)
@@ -313,28 +293,14 @@ TEST(LoadPicture, TheBestPackedJpegsStillOpen)
     }
 }
 
-/** A JPEG with an EXIF block whose only entry is the orientation (1 to 8). */
-QByteArray orientedJpeg(const QImage& image, quint16 orientation)
-{
-    const QByteArray tiff = QByteArray::fromHex("49492a0008000000"
-                                                "0100"
-                                                "120103000100000000000000"
-                                                "00000000");
-    QByteArray exif = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
-    exif[6 + 8 + 2 + 8] = char(orientation & 0xff);
-    const auto length = quint16(exif.size() + 2);
-    const QByteArray app1 = QByteArray::fromHex("ffe1") + char(length >> 8) + char(length & 0xff) + exif;
-    QByteArray jpeg = encoded(image, "jpeg");
-    return jpeg.insert(2, app1); // right after the start-of-image marker
-}
-
 TEST(LoadPicture, AJpegIsTurnedUprightAsItsExifOrientationSaysLikeQtsOwnReader)
 {
     fixtures::TempTree tree;
     const QImage picture = quadrants(48, 32);
     for (quint16 orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
-        const QString path = tree.file(QStringLiteral("o%1.jpg").arg(orientation), orientedJpeg(picture, orientation));
+        const QString path = tree.file(
+            QStringLiteral("o%1.jpg").arg(orientation), fixtures::orientedJpeg(encoded(picture, "jpeg"), orientation));
         QImageReader reference(path);
         reference.setAutoTransform(true);
         const QImage expected = reference.read().convertToFormat(QImage::Format_RGB32);

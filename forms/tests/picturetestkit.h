@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Helpers of the picture loader's tests: the loader's error number, how far
-// two pictures differ, and running an independent writer of a format.
+// Helpers of the picture loader's tests: an animated cursor around an icon,
+// the loader's error number, how far two pictures differ, and running an
+// independent writer of a format.
 #pragma once
 
 #include <sys/resource.h>
@@ -19,9 +20,22 @@
 #include <QStringList>
 
 #include "errornumber.h"
+#include "filebytes.h"
 #include "pictures/loadpicture.h"
 
 namespace forms::fixtures {
+
+/** An animated cursor of one step, whose frame is the icon file icon. */
+inline QByteArray aniOf(const QByteArray& icon)
+{
+    QByteArray header(36, '\0');
+    qToLittleEndian<quint32>(36, header.data()); // the header's size
+    qToLittleEndian<quint32>(1, header.data() + 4); // frames
+    qToLittleEndian<quint32>(1, header.data() + 8); // steps
+    qToLittleEndian<quint32>(1, header.data() + 32); // the frames are icons
+    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
+    return riffChunk("RIFF", form);
+}
 
 /** The number LoadPicture fails with on path, 0 when it loads. */
 inline int errorOf(const QString& path)

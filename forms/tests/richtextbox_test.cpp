@@ -28,6 +28,7 @@
 #include "text/richtextview.h"
 #include "text/rtfreader.h"
 #include "text/textfile.h"
+#include "waits.h"
 
 using namespace forms;
 
@@ -72,7 +73,7 @@ QByteArray encoded(const QString& text, const char* encoding, QStringConverter::
 bool waitForIndex(const RichTextBox& box)
 {
     const PagedText* text = box.plainTextView()->pagedText();
-    return text && QTest::qWaitFor([text] { return text->progress().complete; }, 30000);
+    return text && fixtures::waitForIndex(*text);
 }
 
 /** The control as the main window has it. */

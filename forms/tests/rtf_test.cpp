@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "corpora.h"
 #include "qtprinters.h"
 #include "text/rtfreader.h"
 
@@ -449,11 +450,6 @@ TEST(RtfReader, RecognisesRtfByItsFirstBytes)
 
 // --- the public corpus ----------------------------------------------------------------------------
 
-QString corpusFolder()
-{
-    return QStringLiteral(ORBALUX_CORPORA "/rtf");
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -504,15 +500,15 @@ const char* deviation(const QString& relative)
 
 TEST(RtfCorpus, TextMatchesTheReferences)
 {
-    if (!QDir(corpusFolder()).exists())
-        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    if (!QDir(fixtures::corpusFolder("rtf")).exists())
+        GTEST_SKIP() << "no corpus at " << fixtures::corpusFolder("rtf").toStdString();
     int compared = 0;
-    QDirIterator files(
-        corpusFolder(), { QStringLiteral("*.expected.html") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(fixtures::corpusFolder("rtf"), { QStringLiteral("*.expected.html") }, QDir::Files,
+        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString html = files.next();
         const QString rtf = html.chopped(QStringLiteral(".expected.html").size()) + QStringLiteral(".rtf");
-        const QString relative = QDir(corpusFolder()).relativeFilePath(rtf);
+        const QString relative = QDir(fixtures::corpusFolder("rtf")).relativeFilePath(rtf);
         SCOPED_TRACE(relative.toStdString());
         if (deviation(relative) || !QFile::exists(rtf))
             continue;
@@ -540,11 +536,11 @@ const KnownText kKnownTexts[] = {
 
 TEST(RtfCorpus, DocumentsInOtherCodePagesAndUnicode)
 {
-    if (!QDir(corpusFolder()).exists())
-        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    if (!QDir(fixtures::corpusFolder("rtf")).exists())
+        GTEST_SKIP() << "no corpus at " << fixtures::corpusFolder("rtf").toStdString();
     for (const KnownText& known : kKnownTexts) {
         SCOPED_TRACE(known.file);
-        const QString path = corpusFolder() + u'/' + QLatin1String(known.file);
+        const QString path = fixtures::corpusFolder("rtf") + u'/' + QLatin1String(known.file);
         if (!QFile::exists(path)) {
             ADD_FAILURE() << "the corpus has no such file";
             continue;
@@ -556,9 +552,10 @@ TEST(RtfCorpus, DocumentsInOtherCodePagesAndUnicode)
 
 TEST(RtfCorpus, EveryDocumentReadsWhole)
 {
-    if (!QDir(corpusFolder()).exists())
-        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
-    QDirIterator files(corpusFolder(), { QStringLiteral("*.rtf") }, QDir::Files, QDirIterator::Subdirectories);
+    if (!QDir(fixtures::corpusFolder("rtf")).exists())
+        GTEST_SKIP() << "no corpus at " << fixtures::corpusFolder("rtf").toStdString();
+    QDirIterator files(
+        fixtures::corpusFolder("rtf"), { QStringLiteral("*.rtf") }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         SCOPED_TRACE(path.toStdString());

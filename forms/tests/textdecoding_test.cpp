@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include "corpora.h"
 #include "qtprinters.h"
 #include "text/rowscanner.h"
 #include "text/textdecoding.h"
@@ -298,14 +299,9 @@ TEST(TextDecoding, LargeFilesAreJudgedFromSamples)
 
 // --- the public corpus ----------------------------------------------------------------------------
 
-QString corpusFolder()
-{
-    return QStringLiteral(ORBALUX_CORPORA "/text");
-}
-
 QByteArray corpusFile(const char* relative)
 {
-    QFile file(corpusFolder() + u'/' + QLatin1String(relative));
+    QFile file(fixtures::corpusFolder("text") + u'/' + QLatin1String(relative));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative;
     return file.readAll();
 }
@@ -319,8 +315,8 @@ struct SameTextRow {
 
 TEST(TextCorpus, TheSameTextInTwoEncodingsDecodesAlike)
 {
-    if (!QDir(corpusFolder()).exists())
-        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    if (!QDir(fixtures::corpusFolder("text")).exists())
+        GTEST_SKIP() << "no corpus at " << fixtures::corpusFolder("text").toStdString();
     const SameTextRow rows[] = {
         { "uchardet/sk/utf-8.txt", TextEncoding::Utf8, "uchardet/sk/windows-1250.txt", TextEncoding::Windows1250 },
         { "uchardet/ja/utf-16le.txt", TextEncoding::Utf16LE, "uchardet/ja/utf-16be.txt", TextEncoding::Utf16BE },
@@ -345,8 +341,8 @@ struct LettersRow {
 
 TEST(TextCorpus, CentralEuropeanSamplesAreWindows1250)
 {
-    if (!QDir(corpusFolder()).exists())
-        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    if (!QDir(fixtures::corpusFolder("text")).exists())
+        GTEST_SKIP() << "no corpus at " << fixtures::corpusFolder("text").toStdString();
     const LettersRow rows[] = {
         { "uchardet/cs/windows-1250.txt", "ěř" },
         { "uchardet/pl/windows-1250.txt", "łśę" },
@@ -366,8 +362,8 @@ TEST(TextCorpus, CentralEuropeanSamplesAreWindows1250)
 
 TEST(TextCorpus, BrokenUtf8StaysInStepLineByLine)
 {
-    if (!QDir(corpusFolder()).exists())
-        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
+    if (!QDir(fixtures::corpusFolder("text")).exists())
+        GTEST_SKIP() << "no corpus at " << fixtures::corpusFolder("text").toStdString();
     const QByteArray demo = corpusFile("kuhn/UTF-8-demo.txt");
     EXPECT_STREQ(name(detectTextEncoding(demo).encoding), name(TextEncoding::Utf8));
     EXPECT_EQ(decodeText(demo), QString::fromUtf8(demo));
@@ -393,9 +389,9 @@ TEST(TextCorpus, BrokenUtf8StaysInStepLineByLine)
 
 TEST(TextCorpus, EverySampleDecodesToWellFormedText)
 {
-    if (!QDir(corpusFolder()).exists())
-        GTEST_SKIP() << "no corpus at " << corpusFolder().toStdString();
-    QDirIterator files(corpusFolder(), QDir::Files, QDirIterator::Subdirectories);
+    if (!QDir(fixtures::corpusFolder("text")).exists())
+        GTEST_SKIP() << "no corpus at " << fixtures::corpusFolder("text").toStdString();
+    QDirIterator files(fixtures::corpusFolder("text"), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         SCOPED_TRACE(path.toStdString());

@@ -11,15 +11,13 @@
 #include "groupconverter.h"
 #include "runtime/shell.h"
 #include "temptree.h"
+#include "waits.h"
 
 using namespace forms;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
-}
+using fixtures::waitUntil;
 
 bool isRunning(qint64 pid)
 {

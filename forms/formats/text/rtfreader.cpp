@@ -43,23 +43,6 @@ constexpr qsizetype kEntryBytes = 48;
 
 enum class Destination : quint8 { Text, Dropped, FontTable, ColorTable };
 
-/** The state a group starts with: its parent's, and what it changes lasts to its end. */
-struct Group {
-    Destination destination = Destination::Text;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    bool hidden = false;
-    RtfCharFormat::Position position = RtfCharFormat::Position::Normal;
-    int font = -1;
-    int halfPoints = kDefaultHalfPoints;
-    int foreground = kNoColor;
-    int background = kNoColor;
-    int unicodeSkip = 1;
-    RtfParagraphFormat paragraph; ///< \plain leaves it, \pard resets it
-};
-
 /** A character format before the font and colour tables resolve it. */
 struct FormatKey {
     int font = -1;
@@ -74,6 +57,15 @@ struct FormatKey {
 
     // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 flags the 0 of the defaulted comparison itself
     auto operator<=>(const FormatKey&) const = default;
+};
+
+/** The state a group starts with: its parent's, and what it changes lasts to its end. */
+struct Group {
+    Destination destination = Destination::Text;
+    FormatKey format; ///< \plain resets it
+    bool hidden = false; ///< \plain resets it
+    int unicodeSkip = 1;
+    RtfParagraphFormat paragraph; ///< \plain leaves it, \pard resets it
 };
 
 /** The fonts whose characters are pictures rather than letters, which a document may use for its list bullets. */
@@ -814,53 +806,49 @@ void RtfReader::formatWord(Word word, const ControlWord& control)
     // A switch without a parameter, or with one other than 0, turns the property on.
     const bool on = !control.hasParameter || control.parameter != 0;
     switch (word) {
-    case Word::Plain: {
-        Group plain;
-        plain.destination = g.destination;
-        plain.unicodeSkip = g.unicodeSkip;
-        plain.paragraph = g.paragraph;
-        g = plain;
+    case Word::Plain:
+        g.format = FormatKey();
+        g.hidden = false;
         break;
-    }
     case Word::Bold:
-        g.bold = on;
+        g.format.bold = on;
         break;
     case Word::Italic:
-        g.italic = on;
+        g.format.italic = on;
         break;
     case Word::Underline:
-        g.underline = on;
+        g.format.underline = on;
         break;
     case Word::UnderlineNone:
-        g.underline = false;
+        g.format.underline = false;
         break;
     case Word::StrikeOut:
-        g.strikeOut = on;
+        g.format.strikeOut = on;
         break;
     case Word::Hidden:
         g.hidden = on;
         break;
     case Word::Font:
-        g.font = control.parameter;
+        g.format.font = control.parameter;
         break;
     case Word::FontSize:
-        g.halfPoints
+        g.format.halfPoints
             = control.hasParameter ? std::clamp(control.parameter, kMinHalfPoints, kMaxHalfPoints) : kDefaultHalfPoints;
         break;
     case Word::Foreground:
-        g.foreground = control.parameter;
+        g.format.foreground = control.parameter;
         break;
     case Word::Background:
-        g.background = control.parameter > 0 ? control.parameter : kNoColor;
+        g.format.background = control.parameter > 0 ? control.parameter : kNoColor;
         break;
     case Word::Superscript:
-        g.position = RtfCharFormat::Position::Superscript;
+        g.format.position = RtfCharFormat::Position::Superscript;
         break;
     case Word::Subscript:
-        g.position = RtfCharFormat::Position::Subscript;
+        g.format.position = RtfCharFormat::Position::Subscript;
         break;
     case Word::NoSuperSub:
-        g.position = RtfCharFormat::Position::Normal;
+        g.format.position = RtfCharFormat::Position::Normal;
         break;
     case Word::ParagraphDefaults:
         g.paragraph = RtfParagraphFormat();
@@ -1081,7 +1069,7 @@ void RtfReader::commitFontName()
 
 int RtfReader::fontInForce() const
 {
-    const int font = m_groups.back().font;
+    const int font = m_groups.back().format.font;
     return font >= 0 ? font : m_defaultFont;
 }
 
@@ -1139,9 +1127,7 @@ void RtfReader::beginText()
 
 FormatKey RtfReader::currentKey()
 {
-    const Group& g = group();
-    return FormatKey { g.font, g.halfPoints, g.foreground, g.background, g.bold, g.italic, g.underline, g.strikeOut,
-        g.position };
+    return group().format;
 }
 
 void RtfReader::ensureRun()

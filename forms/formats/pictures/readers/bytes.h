@@ -118,6 +118,13 @@ inline uint32_t le32At(const uchar* p)
 {
     return le16At(p) | (le16At(p + 2) << 16);
 }
+/** A four-character code as the big-endian number a file stores: fourCc("8BIM") is 0x3842494d. */
+constexpr uint32_t fourCc(const char (&code)[5])
+{
+    return (uint32_t(uchar(code[0])) << 24) | (uint32_t(uchar(code[1])) << 16) | (uint32_t(uchar(code[2])) << 8)
+        | uint32_t(uchar(code[3]));
+}
+
 inline uint32_t be16At(const uchar* p)
 {
     return (uint32_t(p[0]) << 8) | p[1];

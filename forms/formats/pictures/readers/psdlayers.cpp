@@ -19,9 +19,6 @@ namespace forms::readers::psd {
 
 namespace {
 
-constexpr uint32_t k8BIM = 0x3842494d;
-constexpr uint32_t k8B64 = 0x38423634;
-
 struct Channel {
     int id = 0; // 0.. colours, -1 transparency, -2 layer mask
     uint64_t length = 0;
@@ -80,22 +77,14 @@ std::optional<QRgb> fillColour(QByteArrayView block)
 /** The tagged blocks after a layer's name: section dividers and fill colours. */
 void readLayerBlocks(Cursor& cursor, const Header& h, Layer& layer)
 {
-    while (cursor.left() >= 12) {
-        uint32_t signature = 0;
-        uint32_t key = 0;
-        uint64_t length = 0;
-        QByteArrayView block;
-        cursor.be32(signature);
-        cursor.be32(key);
-        if ((signature != k8BIM && signature != k8B64) || !sectionLength(cursor, h.big && isWideKey(key), length)
-            || !cursor.take(qint64(std::min<uint64_t>(length, uint64_t(cursor.left()))), block))
-            return;
-        const auto* p = reinterpret_cast<const uchar*>(block.data());
-        if ((key == 0x6c736374 || key == 0x6c73646b) && block.size() >= 4) // lsct, lsdk
+    walkTaggedBlocks(cursor, h.big, [&](const TaggedBlock& block) {
+        const auto* p = reinterpret_cast<const uchar*>(block.bytes.data());
+        if ((block.key == fourCc("lsct") || block.key == fourCc("lsdk")) && block.bytes.size() >= 4)
             layer.divider = int(be32At(p));
-        else if (key == 0x536f436f && h.mode == Rgb) // SoCo
-            layer.fill = fillColour(block);
-    }
+        else if (block.key == fourCc("SoCo") && h.mode == Rgb)
+            layer.fill = fillColour(block.bytes);
+        return true;
+    });
 }
 
 /** The mask, blending ranges, name and tagged blocks of a layer record. */
@@ -146,7 +135,7 @@ bool readRecord(Cursor& cursor, const Header& h, Layer& layer)
     uint32_t clipping = 0;
     uint32_t flags = 0;
     if (!cursor.be32(signature) || !cursor.be32(blendMode) || !cursor.u8(layer.opacity) || !cursor.u8(clipping)
-        || !cursor.u8(flags) || !cursor.skip(1) || signature != k8BIM)
+        || !cursor.u8(flags) || !cursor.skip(1) || signature != fourCc("8BIM"))
         return false;
     layer.clipped = clipping != 0;
     layer.hidden = (flags & 2) != 0;
@@ -327,19 +316,15 @@ QByteArrayView layerInfo(QByteArrayView section, const Header& h)
     if (!cursor.be32(globalMask) || !cursor.skip(globalMask))
         return {};
     // 16- and 32-bit files keep their layers in a tagged block instead.
-    while (cursor.left() >= 12) {
-        uint32_t signature = 0;
-        uint32_t key = 0;
-        cursor.be32(signature);
-        cursor.be32(key);
-        if ((signature != k8BIM && signature != k8B64) || !sectionLength(cursor, h.big && isWideKey(key), length)
-            || length > uint64_t(cursor.left()))
-            return {};
-        if (key == 0x4c723136 || key == 0x4c723332 || key == 0x4c617972) // Lr16, Lr32, Layr
-            return section.sliced(cursor.position(), qsizetype(length));
-        cursor.skip(qint64(length));
-    }
-    return {};
+    bool found = false;
+    walkTaggedBlocks(cursor, h.big, [&](const TaggedBlock& block) {
+        found = block.whole
+            && (block.key == fourCc("Lr16") || block.key == fourCc("Lr32") || block.key == fourCc("Layr"));
+        if (found)
+            info = block.bytes;
+        return block.whole && !found;
+    });
+    return info;
 }
 
 Result composeLayers(QByteArrayView info, const Header& h, const QRect& keep, qint64 budget)

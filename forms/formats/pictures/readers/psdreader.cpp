@@ -54,21 +54,12 @@ bool layersSayTransparent(QByteArrayView section, bool big)
     if (!cursor.be32(globalMask) || !cursor.skip(globalMask))
         return false;
     // Additional layer information: 16- and 32-bit files keep their layers here.
-    while (cursor.left() >= 12) {
-        uint32_t signature = 0;
-        uint32_t key = 0;
-        cursor.be32(signature);
-        cursor.be32(key);
-        if (signature != 0x3842494d && signature != 0x38423634) // 8BIM, 8B64
-            return false;
-        if (key == 0x4d743136 || key == 0x4d743332 || key == 0x4d74726e) // Mt16, Mt32, Mtrn
-            return true;
-        uint64_t length = 0;
-        if (!sectionLength(cursor, big && isWideKey(key), length) || length > uint64_t(cursor.left()))
-            return false;
-        cursor.skip(qint64(length));
-    }
-    return false;
+    bool transparent = false;
+    walkTaggedBlocks(cursor, big, [&](const TaggedBlock& block) {
+        transparent = block.key == fourCc("Mt16") || block.key == fourCc("Mt32") || block.key == fourCc("Mtrn");
+        return !transparent && block.whole;
+    });
+    return transparent;
 }
 
 struct Resources {
@@ -113,7 +104,7 @@ Resources readResources(QByteArrayView section)
         uint32_t nameLength = 0;
         cursor.be32(signature);
         cursor.be16(id);
-        if (signature != 0x3842494d && signature != 0x4d655361) // 8BIM, MeSa
+        if (signature != fourCc("8BIM") && signature != fourCc("MeSa"))
             break;
         if (!cursor.u8(nameLength) || !cursor.skip(nameLength + ((nameLength + 1) & 1)))
             break;

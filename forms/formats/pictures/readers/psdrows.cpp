@@ -228,13 +228,30 @@ bool sectionLength(Cursor& cursor, bool wide, uint64_t& length)
 
 bool isWideKey(uint32_t key)
 {
-    // LMsk, Lr16, Lr32, Layr, Alph, FMsk, lnk2, FEid, FXid, PxSD
-    for (uint32_t wide : { 0x4c4d736bu, 0x4c723136u, 0x4c723332u, 0x4c617972u, 0x416c7068u, 0x464d736bu, 0x6c6e6b32u,
-             0x46456964u, 0x46586964u, 0x50785344u }) {
+    for (uint32_t wide : { fourCc("LMsk"), fourCc("Lr16"), fourCc("Lr32"), fourCc("Layr"), fourCc("Alph"),
+             fourCc("FMsk"), fourCc("lnk2"), fourCc("FEid"), fourCc("FXid"), fourCc("PxSD") }) {
         if (key == wide)
             return true;
     }
     return false;
+}
+
+void walkTaggedBlocks(Cursor& cursor, bool big, const std::function<bool(const TaggedBlock&)>& visit)
+{
+    while (cursor.left() >= 12) {
+        uint32_t signature = 0;
+        TaggedBlock block;
+        uint64_t length = 0;
+        cursor.be32(signature);
+        cursor.be32(block.key);
+        if ((signature != fourCc("8BIM") && signature != fourCc("8B64"))
+            || !sectionLength(cursor, big && isWideKey(block.key), length))
+            return;
+        block.whole = length <= uint64_t(cursor.left());
+        cursor.take(qint64(std::min<uint64_t>(length, uint64_t(cursor.left()))), block.bytes);
+        if (!visit(block))
+            return;
+    }
 }
 
 double unit(const uchar* row, uint32_t depth, qsizetype x)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QByteArray>
 #include <QList>
@@ -43,6 +44,20 @@ bool sectionLength(Cursor& cursor, bool wide, uint64_t& length);
 
 /** Whether a tagged block's length takes 8 bytes in a PSB. */
 bool isWideKey(uint32_t key);
+
+/** A tagged block of a layer section: its key and its bytes, cut to what the section holds. */
+struct TaggedBlock {
+    uint32_t key = 0;
+    QByteArrayView bytes;
+    bool whole = false; ///< the section holds every byte the block's length says
+};
+
+/**
+ * Walks the tagged blocks at the cursor ("8BIM" or "8B64", a key, a length
+ * of 4 bytes or, for some keys in a PSB, 8, then the bytes) while `visit`
+ * returns true; stops at a block without a signature or a length.
+ */
+void walkTaggedBlocks(Cursor& cursor, bool big, const std::function<bool(const TaggedBlock&)>& visit);
 
 /** A sample as a fraction of its depth's full scale; 32-bit floats clipped to 0–1. */
 double unit(const uchar* row, uint32_t depth, qsizetype x);

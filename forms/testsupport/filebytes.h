@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// Pieces of files that several tests build byte by byte.
+#pragma once
+
+#include <QByteArray>
+#include <QtEndian>
+
+namespace forms::fixtures {
+
+/** A RIFF chunk: its four-character id, its little-endian length, its body and, after an odd body, a pad byte. */
+inline QByteArray riffChunk(const char* id, const QByteArray& body)
+{
+    QByteArray chunk = QByteArray(id, 4) + QByteArray(4, '\0') + body;
+    qToLittleEndian<quint32>(quint32(body.size()), chunk.data() + 4);
+    if (body.size() % 2 != 0)
+        chunk.append('\0');
+    return chunk;
+}
+
+/** The JPEG jpeg with an EXIF block whose only entry is the orientation (1 to 8), right after its start marker. */
+inline QByteArray orientedJpeg(QByteArray jpeg, quint16 orientation)
+{
+    const QByteArray tiff = QByteArray::fromHex("49492a0008000000" // little-endian, the entries at 8
+                                                "0100" // one entry
+                                                "120103000100000000000000" // the orientation, a short, to come
+                                                "00000000"); // no further entries
+    QByteArray exif = QByteArray("Exif", 4) + QByteArray(2, '\0') + tiff;
+    exif[6 + 8 + 2 + 8] = char(orientation & 0xff);
+    const auto length = quint16(exif.size() + 2);
+    const QByteArray app1 = QByteArray::fromHex("ffe1") + char(length >> 8) + char(length & 0xff) + exif;
+    return jpeg.insert(2, app1);
+}
+
+} // namespace forms::fixtures
