@@ -9,6 +9,9 @@ build_dir=build
 # Line tables only: enough for every test report and sanitizer stack, and
 # much quicker to compile and link than full debug information.
 cmake_args=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# The benchmarks too, so that every test run (CI's as well) compiles and lints
+# them; README.md's "Benchmarks" says how to run them.
+cmake_args+=(-DORBALUX_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     build_dir=build-sanitize
     cmake_args+=(-DORBALUX_SANITIZE=ON)

@@ -22,7 +22,7 @@ packages=(
     ffmpeg
     # fonts the captions are sized for
     fonts-liberation2 fonts-dejavu-core
-    # tests and benchmarks
+    # tests and benchmarks (Google Benchmark and MagickCore: the benchmarks only, -DORBALUX_BENCH=ON)
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ffmpeg libpng-dev libjpeg-turbo-progs
     libmagickcore-6.q16-dev
     # volumes that answer late or never, served in user space by the tests
