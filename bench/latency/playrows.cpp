@@ -42,7 +42,7 @@ const Video kVideos[] = {
 /** The videos, in the order the file list shows them, made once. */
 fs::path videoFolder(const fs::path& samples)
 {
-    const fs::path folder = samples / "videos";
+    fs::path folder = samples / "videos";
     fs::create_directories(folder);
     for (const Video& video : kVideos) {
         const fs::path path = folder / video.file;
