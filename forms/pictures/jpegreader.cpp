@@ -219,7 +219,7 @@ void cmykToRgb(QImage& image)
  * jumps back here and must skip nothing that needs cleaning up.
  */
 Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source, const ByteSource& file,
-    const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image)
+    const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image, QSize& stored)
 {
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leaveDecode;
@@ -231,7 +231,7 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
     jpeg_read_header(&info, TRUE);
     if (tooShortForItsBlocks(info, file.size))
         return Outcome::Malformed;
-    const QSize stored(int(info.image_width), int(info.image_height));
+    stored = QSize(int(info.image_width), int(info.image_height));
     if (request.expected.isValid() && stored != request.expected)
         return Outcome::NotThisFormat;
     const QSize kept = keptSize(uprightSize(stored, request.turn), request.region);
@@ -286,11 +286,12 @@ readers::Result readJpeg(const ByteSource& file, const JpegRequest& request, con
     ErrorTrap trap {};
     auto source = std::make_unique<FileSource>();
     QImage image;
-    const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image);
+    QSize stored;
+    const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image, stored);
     jpeg_destroy_decompress(&info);
     if (outcome != Outcome::Decoded)
         return { outcome, {} };
-    return { Outcome::Decoded, readers::upright(std::move(image), request.turn) };
+    return { Outcome::Decoded, readers::upright(std::move(image), request.turn), uprightSize(stored, request.turn) };
 }
 
 } // namespace forms

@@ -203,20 +203,16 @@ struct Decoded {
 /** A file Qt's readers refuse: the kinds they leave out go to readers of our own, anything else is undecodable. */
 Decoded refusedByQt(QIODevice& device, const QString& path)
 {
-    if (std::optional<QImage> own = readers::decodeRefusedByQt(device, ownLimits(), path)) {
-        const QSize size = own->size();
-        return { std::move(*own), size };
-    }
+    if (std::optional<readers::Result> own = readers::decodeRefusedByQt(device, ownLimits(), path))
+        return { std::move(own->image), own->wholeSize() };
     throw RuntimeError(InvalidPicture, path);
 }
 
 Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
-    if (std::optional<QImage> own = readers::decodeOwnFormat(device, ownLimits(), path)) {
-        const QSize size = own->size();
-        return { std::move(*own), size };
-    }
+    if (std::optional<readers::Result> own = readers::decodeOwnFormat(device, ownLimits(), path))
+        return { std::move(own->image), own->wholeSize() };
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);

@@ -62,6 +62,25 @@ void ignoreWarning(png_structp /*png*/, png_const_charp /*message*/)
 
 using readers::Outcome;
 
+/**
+ * True for 16-bit samples with an alpha channel: Qt's reader keeps them at
+ * 16 bits and its pixmap premultiplies them before rounding to 8, which
+ * differs by a level from rounding first; they are read the same way.
+ */
+bool wideWithAlpha(png_structp png, png_infop info)
+{
+    return png_get_bit_depth(png, info) == 16 && (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA);
+}
+
+/** 16-bit red, green, blue and alpha in the machine's order: Qt's Format_RGBA64. */
+void convertTo64Bits(png_structp png, png_infop info)
+{
+    if (!(png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        png_set_swap(png);
+}
+
 /** Every kind of pixel comes out as 8-bit blue, green, red and alpha (or filler) in Qt's 32-bit order. */
 void convertTo32Bits(png_structp png, png_infop info, bool alpha)
 {
@@ -87,20 +106,34 @@ void convertTo32Bits(png_structp png, png_infop info, bool alpha)
     }
 }
 
+/** What the header says of the pixels, once the conversion is set up. */
+struct Layout {
+    QSize size;
+    bool alpha = false;
+    bool wide = false; ///< 16-bit samples with alpha, premultiplied before they are rounded
+    int passes = 1;
+    int bytesPerPixel() const { return wide ? 8 : 4; }
+};
+
 /** The header, checked against what the generic reader found, and the conversion set up. */
-Outcome readHeader(png_structp png, png_infop info, const QSize& expected, QSize& size, bool& alpha, int& passes)
+Outcome readHeader(png_structp png, png_infop info, const QSize& expected, Layout& layout)
 {
     if (setjmp(png_jmpbuf(png)))
         return Outcome::Malformed;
     png_read_info(png, info);
-    size = QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
-    if (expected.isValid() && size != expected)
+    layout.size = QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+    if (expected.isValid() && layout.size != expected)
         return Outcome::NotThisFormat;
-    alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    convertTo32Bits(png, info, alpha);
-    passes = png_set_interlace_handling(png);
+    layout.alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    layout.wide = wideWithAlpha(png, info);
+    if (layout.wide)
+        convertTo64Bits(png, info);
+    else
+        convertTo32Bits(png, info, layout.alpha);
+    layout.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (size.isEmpty() || png_get_rowbytes(png, info) != std::size_t(size.width()) * 4)
+    if (layout.size.isEmpty()
+        || png_get_rowbytes(png, info) != std::size_t(layout.size.width()) * std::size_t(layout.bytesPerPixel()))
         return Outcome::Malformed;
     return Outcome::Decoded;
 }
@@ -132,6 +165,44 @@ bool readRows(png_structp png, png_infop info, int passes, QImage& image, png_by
         // Rows below the region are inflated, unfiltered and checked, and go nowhere.
         for (png_uint_32 y = keptRows; y < height; ++y)
             png_read_row(png, nullptr, nullptr);
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+/**
+ * The kept part of a row of 16-bit pixels, premultiplied and rounded by Qt's
+ * own conversion; of an interlaced pass only the pixels the pass brought.
+ */
+void keepWideRow(const png_byte* row, int pass, int passes, QImage& image, int y)
+{
+    const int width = image.width();
+    const QImage wide(row, width, 1, qsizetype(width) * 8, QImage::Format_RGBA64);
+    const QImage narrow = wide.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto* in = reinterpret_cast<const QRgb*>(narrow.constScanLine(0));
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const int first = passes > 1 ? PNG_PASS_START_COL(pass) : 0;
+    const int step = passes > 1 ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
+    for (int x = first; x < width; x += step)
+        out[x] = in[x];
+}
+
+/**
+ * Every row of every pass of 16-bit pixels with alpha, through row: a pass
+ * writes only its own pixels into it, and only those go on to the image.
+ */
+bool readWideRows(png_structp png, png_infop info, int passes, QImage& image, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const png_uint_32 height = png_get_image_height(png, info);
+    const auto keptRows = png_uint_32(image.height());
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, y < keptRows ? row : nullptr, nullptr);
+            if (y < keptRows && (passes == 1 || PNG_ROW_IN_INTERLACE_PASS(y, pass)))
+                keepWideRow(row, pass, passes, image, int(y));
+        }
     }
     png_read_end(png, nullptr);
     return true;
@@ -186,25 +257,28 @@ readers::Result readPng(const ByteSource& file, const PngRequest& request, const
     // Files whose compressed stream declares too small a window still open, as with the generic reader.
     png_set_option(reading.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
 #endif
-    QSize size;
-    bool alpha = false;
-    int passes = 1;
-    const Outcome header = readHeader(reading.png, reading.info, request.expected, size, alpha, passes);
+    Layout layout;
+    const Outcome header = readHeader(reading.png, reading.info, request.expected, layout);
     if (header != Outcome::Decoded)
         return { header, {} };
-    const QSize kept = keptSize(size, request.region);
-    const bool throughRow = kept.width() < size.width();
-    if (qint64(kept.width()) * kept.height() * 4 + (throughRow ? qint64(size.width()) * 4 : 0) > request.budget)
+    const QSize kept = keptSize(layout.size, request.region);
+    const bool throughRow = layout.wide || kept.width() < layout.size.width();
+    const qint64 rowBytes = throughRow ? qint64(layout.size.width()) * layout.bytesPerPixel() : 0;
+    if (qint64(kept.width()) * kept.height() * 4 + rowBytes > request.budget)
         return { Outcome::TooLarge, {} };
-    QImage image = pixelsFor(kept, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage::Format format = layout.wide ? QImage::Format_ARGB32_Premultiplied
+        : layout.alpha                        ? QImage::Format_ARGB32
+                                              : QImage::Format_RGB32;
+    QImage image = pixelsFor(kept, format);
     if (image.isNull())
         return { Outcome::TooLarge, {} };
-    std::vector<png_byte> row;
-    if (throughRow)
-        row.resize(std::size_t(size.width()) * 4);
-    if (!readRows(reading.png, reading.info, passes, image, row.empty() ? nullptr : row.data()))
+    std::vector<png_byte> row(static_cast<std::size_t>(rowBytes));
+    const bool read = layout.wide
+        ? readWideRows(reading.png, reading.info, layout.passes, image, row.data())
+        : readRows(reading.png, reading.info, layout.passes, image, row.empty() ? nullptr : row.data());
+    if (!read)
         return { Outcome::Malformed, {} };
-    return { Outcome::Decoded, std::move(image) };
+    return { Outcome::Decoded, std::move(image), layout.size };
 }
 
 } // namespace forms

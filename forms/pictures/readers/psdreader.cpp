@@ -355,8 +355,11 @@ Result readPsd(QByteArrayView data, const Limits& limits)
     // Saved without a composite, the file holds a blank one: the picture is in the layers.
     Result result = document.resources.hasComposite ? composite(data, limits, cursor, document)
                                                     : fromLayers(data, limits, cursor, document);
-    if (result.outcome == Outcome::Decoded)
-        result.image = upright(std::move(result.image), exifTransformation(document.resources.orientation));
+    if (result.outcome == Outcome::Decoded) {
+        const QImageIOHandler::Transformations turn = exifTransformation(document.resources.orientation);
+        result.image = upright(std::move(result.image), turn);
+        result.whole = uprightSize(QSize(int(document.header.width), int(document.header.height)), turn);
+    }
     return result;
 }
 
@@ -369,7 +372,9 @@ Result readPsdLayers(QByteArrayView data, const Limits& limits)
     if (const std::optional<Outcome> refused = readDocument(data, cursor, document))
         return { *refused, {} };
     const Header& h = document.header;
-    return composeLayers(layerInfo(document.sections.layers, h), h, storedKeep(h, {}, limits), limits.budget);
+    Result result = composeLayers(layerInfo(document.sections.layers, h), h, storedKeep(h, {}, limits), limits.budget);
+    result.whole = QSize(int(h.width), int(h.height));
+    return result;
 }
 
 } // namespace forms::readers

@@ -23,8 +23,19 @@ enum class Outcome {
 };
 
 struct Result {
+    Result() = default;
+    Result(Outcome what, QImage pixels, QSize wholeSize = {}) // NOLINT(google-explicit-constructor)
+        : outcome(what)
+        , image(std::move(pixels))
+        , whole(wholeSize)
+    {
+    }
     Outcome outcome = Outcome::NotThisFormat;
     QImage image;
+    /** The whole upright picture's size, of which image may keep only the top-left region; invalid: image's. */
+    QSize whole;
+    /** The size of the whole picture: whole, or the image's when the reader kept it all. */
+    QSize wholeSize() const { return whole.isValid() ? whole : image.size(); }
 };
 
 /**

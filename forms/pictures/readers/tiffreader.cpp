@@ -244,7 +244,7 @@ Result readBySample(TIFF* tiff, const Source& source, const SampleLayout& f, con
         return { Outcome::TooLarge, {} };
     if (!readRowsBySample(tiff, source, f, whole, rows, keep.width(), keep.height()))
         return { Outcome::Malformed, {} };
-    return { Outcome::Decoded, rows.take() };
+    return { Outcome::Decoded, rows.take(), whole };
 }
 
 /** Decodes every strip or tile, keeping nothing, so that damage outside the kept region counts too. */
@@ -305,7 +305,7 @@ Result readRgba(TIFF* tiff, const Source& source, const QSize& whole, const Limi
         raster[i] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
     }
     image.convertTo(QImage::Format_ARGB32);
-    return { Outcome::Decoded, std::move(image) };
+    return { Outcome::Decoded, std::move(image), whole };
 }
 
 /**
