@@ -2,12 +2,14 @@
 #include "pictures/pngreader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <png.h>
 
+#include "pictures/colourconversion.h"
 #include "pictures/region.h"
 
 namespace forms {
@@ -106,12 +108,60 @@ void convertTo32Bits(png_structp png, png_infop info, bool alpha)
     }
 }
 
+bool near(double a, double b)
+{
+    return std::abs(a - b) < 0.01;
+}
+
+/** Whether a gamma chunk says the curve that sRGB's stands close to, 1/2.2. */
+bool srgbGamma(double gamma)
+{
+    return std::abs(gamma - 1.0 / 2.2) < 0.0005;
+}
+
+bool srgbPrimaries(const colour::Primaries& p)
+{
+    const colour::Primaries& s = colour::kSrgbPrimaries;
+    return near(p.whiteX, s.whiteX) && near(p.whiteY, s.whiteY) && near(p.redX, s.redX) && near(p.redY, s.redY)
+        && near(p.greenX, s.greenX) && near(p.greenY, s.greenY) && near(p.blueX, s.blueX) && near(p.blueY, s.blueY);
+}
+
+/**
+ * The colour profile the chunks give: iCCP's; none for sRGB (an sRGB chunk,
+ * or a gamma of 1/2.2 on sRGB's primaries, which writers put for sRGB); else
+ * one made of the gamma and the primaries (sRGB's where cHRM is absent,
+ * 1/2.2 where gAMA is).
+ */
+QByteArray chunkProfile(png_structp png, png_infop info)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep data = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &data, &length) && data && length > 0)
+        return QByteArray(reinterpret_cast<const char*>(data), qsizetype(length));
+    int intent = 0;
+    if (png_get_sRGB(png, info, &intent))
+        return {};
+    double gamma = 1.0 / 2.2;
+    const bool hasGamma = png_get_gAMA(png, info, &gamma) != 0;
+    colour::Primaries p = colour::kSrgbPrimaries;
+    const bool hasPrimaries = png_get_cHRM(
+        png, info, &p.whiteX, &p.whiteY, &p.redX, &p.redY, &p.greenX, &p.greenY, &p.blueX, &p.blueY);
+    if ((!hasGamma || srgbGamma(gamma)) && (!hasPrimaries || srgbPrimaries(p)))
+        return {};
+    if (gamma <= 0.0)
+        return {};
+    return colour::rgbProfile(p, 1.0 / gamma, 1.0 / gamma, 1.0 / gamma);
+}
+
 /** What the header says of the pixels, once the conversion is set up. */
 struct Layout {
     QSize size;
     bool alpha = false;
     bool wide = false; ///< 16-bit samples with alpha, premultiplied before they are rounded
     int passes = 1;
+    QByteArray profile;
     int bytesPerPixel() const { return wide ? 8 : 4; }
 };
 
@@ -126,6 +176,7 @@ Outcome readHeader(png_structp png, png_infop info, const QSize& expected, Layou
         return Outcome::NotThisFormat;
     layout.alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     layout.wide = wideWithAlpha(png, info);
+    layout.profile = chunkProfile(png, info);
     if (layout.wide)
         convertTo64Bits(png, info);
     else
@@ -278,7 +329,9 @@ readers::Result readPng(const ByteSource& file, const PngRequest& request, const
         : readRows(reading.png, reading.info, layout.passes, image, row.empty() ? nullptr : row.data());
     if (!read)
         return { Outcome::Malformed, {} };
-    return { Outcome::Decoded, std::move(image), layout.size };
+    readers::Result result { Outcome::Decoded, std::move(image), layout.size };
+    result.profile = std::move(layout.profile);
+    return result;
 }
 
 } // namespace forms

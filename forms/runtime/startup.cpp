@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include "media/backend.h"
+#include "pictures/screenprofile.h"
 #include "runtime/app.h"
 #include "runtime/events.h"
 #include "runtime/fonts.h"
@@ -54,6 +55,7 @@ void prepareApplication(QApplication& app, const QString& title)
     App::setTitle(title);
     // Programs end through End() or when their last window is unloaded.
     app.setQuitOnLastWindowClosed(true);
+    followScreenProfile();
 }
 
 int runEventLoop(QApplication& app)

@@ -72,6 +72,7 @@ bool layersSayTransparent(QByteArrayView section, bool big)
 }
 
 struct Resources {
+    QByteArrayView profile; ///< the ICC colour profile
     int transparentIndex = -1;
     bool hasComposite = true;
     int orientation = 1;
@@ -129,6 +130,8 @@ Resources readResources(QByteArrayView section)
             resources.hasComposite = p[4] != 0;
         else if (id == 0x0422)
             resources.orientation = exifOrientation(block);
+        else if (id == 0x040f)
+            resources.profile = block;
     }
     return resources;
 }
@@ -359,6 +362,9 @@ Result readPsd(QByteArrayView data, const Limits& limits)
         const QImageIOHandler::Transformations turn = exifTransformation(document.resources.orientation);
         result.image = upright(std::move(result.image), turn);
         result.whole = uprightSize(QSize(int(document.header.width), int(document.header.height)), turn);
+        // CMYK, Lab and the others are converted without theirs: it describes RGB and grey pictures only.
+        if (document.header.mode == Rgb || document.header.mode == Greyscale)
+            result.profile = document.resources.profile.toByteArray();
     }
     return result;
 }

@@ -374,6 +374,20 @@ bool isTiff(QByteArrayView head)
     return false;
 }
 
+namespace {
+
+/** The directory's ICC colour profile; empty without one. */
+QByteArray iccProfile(TIFF* tiff)
+{
+    uint32_t length = 0;
+    void* bytes = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &bytes) || !bytes)
+        return {};
+    return QByteArray(static_cast<const char*>(bytes), qsizetype(length));
+}
+
+} // namespace
+
 Result readTiff(QByteArrayView data, const Limits& limits)
 {
     if (!isTiff(data))
@@ -390,8 +404,10 @@ Result readTiff(QByteArrayView data, const Limits& limits)
     if (!dataCanHold(tiff.get(), data.size(), whole) || source.failed)
         return { Outcome::Malformed, {} };
     SampleLayout layout;
-    return readBySample(tiff.get(), layout) ? readBySample(tiff.get(), source, layout, whole, limits)
-                                            : readRgba(tiff.get(), source, whole, limits);
+    Result result = readBySample(tiff.get(), layout) ? readBySample(tiff.get(), source, layout, whole, limits)
+                                                     : readRgba(tiff.get(), source, whole, limits);
+    result.profile = iccProfile(tiff.get());
+    return result;
 }
 
 } // namespace forms::readers
