@@ -312,9 +312,8 @@ readers::Result readJpeg(const ByteSource& file, const JpegRequest& request, con
     jpeg_destroy_decompress(&info);
     if (outcome != Outcome::Decoded)
         return { outcome, {} };
-    readers::Result result {
-        Outcome::Decoded, readers::upright(std::move(image), request.turn), uprightSize(found.stored, request.turn)
-    };
+    readers::Result result { Outcome::Decoded, readers::upright(std::move(image), request.turn),
+        uprightSize(found.stored, request.turn) };
     result.profile = std::move(found.profile);
     result.cmyk = found.cmyk;
     return result;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QImage>
-#include <QColorSpace>
 #include <QImageReader>
 
 #include "errors/runtimeerror.h"
@@ -250,10 +250,11 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
     if (bytes > budgetLeft())
         throw RuntimeError(OutOfMemory, path);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
+    const QByteArray format = reader.format(); // the reader forgets it once it has read
     if (!reader.read(&image) || image.isNull())
         return refusedByQt(device, path);
     const QSize size = image.size();
-    QByteArray profile = profileOfQtsPicture(reader.format(), image, file);
+    QByteArray profile = profileOfQtsPicture(format, image, file);
     return { std::move(image), size, std::move(profile) };
 }
 

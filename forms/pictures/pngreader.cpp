@@ -146,8 +146,8 @@ QByteArray chunkProfile(png_structp png, png_infop info)
     double gamma = 1.0 / 2.2;
     const bool hasGamma = png_get_gAMA(png, info, &gamma) != 0;
     colour::Primaries p = colour::kSrgbPrimaries;
-    const bool hasPrimaries = png_get_cHRM(
-        png, info, &p.whiteX, &p.whiteY, &p.redX, &p.redY, &p.greenX, &p.greenY, &p.blueX, &p.blueY);
+    const bool hasPrimaries
+        = png_get_cHRM(png, info, &p.whiteX, &p.whiteY, &p.redX, &p.redY, &p.greenX, &p.greenY, &p.blueX, &p.blueY);
     if ((!hasGamma || srgbGamma(gamma)) && (!hasPrimaries || srgbPrimaries(p)))
         return {};
     if (gamma <= 0.0)

@@ -71,8 +71,7 @@ public:
     {
         // Added to what Qt already asked of the root window: a client's event mask replaces its earlier one.
         const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr),
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr),
             std::free);
         const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);

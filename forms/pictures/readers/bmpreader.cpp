@@ -113,10 +113,9 @@ Result readBmp(QByteArrayView data, const Limits& limits)
         return {};
     const qint64 pixelsAt = le32At(reinterpret_cast<const uchar*>(data.data()) + 10);
     Result result = decodeDib(data, { kFileHeaderBytes, pixelsAt, false }, limits);
-    result.profile = bmpProfile(data.first(std::min(data.size(), kHeadBytes)),
-        [data](qint64 at, qint64 count) {
-            return at + count <= data.size() ? data.sliced(at, count).toByteArray() : QByteArray();
-        });
+    result.profile = bmpProfile(data.first(std::min(data.size(), kHeadBytes)), [data](qint64 at, qint64 count) {
+        return at + count <= data.size() ? data.sliced(at, count).toByteArray() : QByteArray();
+    });
     return result;
 }
 
