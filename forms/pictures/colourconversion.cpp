@@ -149,6 +149,12 @@ Screen& screenState()
     return screen;
 }
 
+std::atomic<bool>& profilesIgnored()
+{
+    static std::atomic<bool> ignored { false };
+    return ignored;
+}
+
 Screen currentScreen()
 {
     const std::lock_guard<std::mutex> hold(screenLock());
@@ -341,6 +347,8 @@ bool toScreenColours(QImage& image, QByteArrayView icc, Pixels pixels)
 {
     if (image.isNull())
         return true;
+    if (profilesIgnored() && !icc.isEmpty())
+        return pixels == Pixels::Rgb ? toScreenColours(image, {}) : false;
     const Screen screen = currentScreen();
     if (icc.isEmpty() && screen.profile.isEmpty() && pixels == Pixels::Rgb)
         return true; // sRGB on an sRGB screen: nothing to convert
@@ -375,6 +383,11 @@ bool toScreenColours(QImage& image, QByteArrayView icc, Pixels pixels)
         return false;
     convertRows(conversion.transform.get(), layout, image);
     return true;
+}
+
+void setProfilesIgnored(bool ignored)
+{
+    profilesIgnored() = ignored;
 }
 
 void setScreenProfile(const QByteArray& profile)

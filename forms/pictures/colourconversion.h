@@ -52,6 +52,13 @@ bool toScreenColours(QImage& image, QByteArrayView profile, Pixels pixels = Pixe
 /** Whether a profile names CMYK as its colour space (its header alone, not checked further). */
 bool isCmykProfile(QByteArrayView profile);
 
+/**
+ * Shows every picture by its numbers, as if untagged, while ignored is true
+ * (tests that compare decoders with references blind to profiles). CMYK
+ * pixels are then left to the caller's conversion without a profile.
+ */
+void setProfilesIgnored(bool ignored);
+
 /** The screen's ICC profile; empty means sRGB. Pictures converted after this call use it. */
 void setScreenProfile(const QByteArray& profile);
 QByteArray screenProfile();

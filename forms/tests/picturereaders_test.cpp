@@ -79,6 +79,7 @@ QByteArray bytesOf(const QString& path)
 
 TEST(PictureReaders, KImageFormatsSamplesShowTheirReferencePixels)
 {
+    const fixtures::ProfileBlind blind; // the references are the numbers, not converted by the profiles
     const QString root = kCorpora + QStringLiteral("/kimageformats");
     SKIP_WITHOUT(root);
     int compared = 0;
@@ -140,6 +141,7 @@ TEST(PictureReaders, TruevisionConformanceSamplesShowTheirReferencePixels)
 
 TEST(PictureReaders, PsdToolsSamplesShowTheCompositeAsImageMagickDoes)
 {
+    const fixtures::ProfileBlind blind; // ImageMagick's decodes are not converted by their profiles
     const QString root = kCorpora + QStringLiteral("/psd-tools");
     SKIP_WITHOUT(root);
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), { QStringLiteral("/usr/bin") });
