@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "taggedpictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -75,6 +76,34 @@ int pressSample(const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab)
     cmsDoTransform(toLab, rgb, &lab, 1);
     cmsFloat2LabEncoded(out, &lab);
     return 1;
+}
+
+/** Roughly the press backwards, Lab to inks, for the profile's output direction (black point detection uses it). */
+int inkSample(const cmsUInt16Number in[], cmsUInt16Number out[], void* toRgb)
+{
+    cmsCIELab lab {};
+    cmsLabEncoded2Float(&lab, in);
+    double rgb[3] = {};
+    cmsDoTransform(toRgb, &lab, rgb, 1);
+    const double k = 1 - std::clamp(std::max({ rgb[0], rgb[1], rgb[2] }), 0.0, 1.0);
+    for (int i = 0; i < 3; ++i) {
+        const double ink = k >= 1 ? 0 : std::clamp((1 - rgb[i] - k) / (1 - k), 0.0, 1.0);
+        out[i] = cmsUInt16Number(std::lround(std::pow(ink, 1 / 0.7) * 65535));
+    }
+    out[3] = cmsUInt16Number(std::lround(std::pow(k, 1 / 0.8) * 65535));
+    return 1;
+}
+
+/** A lookup table between identity curves: the form lutAtoB and lutBtoA tags are written in. */
+cmsPipeline* tableOf(int inputs, int outputs, cmsSAMPLER16 sampler, void* cargo)
+{
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, cmsUInt32Number(inputs), cmsUInt32Number(outputs));
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, cmsUInt32Number(inputs), cmsUInt32Number(outputs), nullptr);
+    cmsStageSampleCLut16bit(table, sampler, cargo, 0);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, cmsUInt32Number(inputs), nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, table);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, cmsUInt32Number(outputs), nullptr));
+    return lut;
 }
 
 QByteArray pngChunk(const char* type, const QByteArray& data)
@@ -200,22 +229,22 @@ QByteArray cmykProfile()
     const Profile lab(cmsCreateLab4Profile(nullptr), cmsCloseProfile);
     cmsHTRANSFORM toLab
         = cmsCreateTransform(srgb.get(), TYPE_RGB_DBL, lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM toRgb
+        = cmsCreateTransform(lab.get(), TYPE_Lab_DBL, srgb.get(), TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
     cmsSetProfileVersion(profile, 4.3);
     cmsSetDeviceClass(profile, cmsSigOutputClass);
     cmsSetColorSpace(profile, cmsSigCmykData);
     cmsSetPCS(profile, cmsSigLabData);
-    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(table, pressSample, toLab, 0);
-    // The table between identity curves: the form a lutAtoB tag is written in.
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(lut, cmsAT_END, table);
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsPipeline* forward = tableOf(4, 3, pressSample, toLab);
+    cmsPipeline* backward = tableOf(3, 4, inkSample, toRgb);
+    cmsWriteTag(profile, cmsSigAToB0Tag, forward);
+    cmsWriteTag(profile, cmsSigBToA0Tag, backward);
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsPipelineFree(lut);
+    cmsPipelineFree(forward);
+    cmsPipelineFree(backward);
     cmsDeleteTransform(toLab);
+    cmsDeleteTransform(toRgb);
     return saved(profile);
 }
 

@@ -8,7 +8,9 @@
 # under a window manager, a last start that it ends by closing the main window.
 # The part "oddplaces" instead starts the viewer from a program folder whose
 # name is not UTF-8 and with a settings file that is no ordinary small file.
-# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox] [main|oddplaces]
+# The part "colours" shows pictures tagged with colour profiles on a plain
+# screen and on one with a Display P3 profile.
+# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox] [main|oddplaces|colours]
 set -euo pipefail
 
 PROGRAM_DIR=$(realpath "$1")
@@ -19,7 +21,7 @@ PART=${5:-main}
 
 here=$(dirname "$(realpath "$0")")
 xdrive="$here/../../../forms/testsupport/xdrive"
-for part in "$xdrive"/{session,display,windows,screen}.sh "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder,oddplaces}.sh; do
+for part in "$xdrive"/{session,display,windows,screen}.sh "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder,oddplaces,colours}.sh; do
     . "$part"
 done
 begin_session "$artifacts"
@@ -40,6 +42,13 @@ make_fixtures() {
 isolate_settings
 make_fixtures
 start_desktop "$WINDOW_MANAGER"
+
+if [ "$PART" = colours ]; then
+    make_colour_fixtures
+    check_colours
+    step "passed"
+    exit 0
+fi
 
 if [ "$PART" = oddplaces ]; then
     check_program_folder_not_utf8
