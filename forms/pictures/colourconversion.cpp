@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -268,20 +269,53 @@ bool is32Bits(QImage::Format format)
         || format == QImage::Format_ARGB32_Premultiplied;
 }
 
-/** Converts every row in place; alpha is kept by hand where the engine does not copy it. */
-void convertRows(cmsHTRANSFORM transform, const Layout& layout, QImage& image)
+/** Rows of 32-bit pixels to convert: a band of a picture. */
+struct Band {
+    uchar* first; ///< the band's first row
+    qsizetype stride;
+    std::size_t width;
+    int rows;
+};
+
+/** Converts a band in place; alpha is kept by hand where the engine does not copy it. */
+void convertBand(cmsHTRANSFORM transform, const Layout& layout, const Band& band)
 {
-    const auto width = std::size_t(image.width());
+    const std::size_t width = band.width;
     std::vector<uchar> alpha(layout.copyAlpha ? 0 : width);
     constexpr std::size_t kAlphaByte = kLittleEndian ? 3 : 0;
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = image.scanLine(y);
+    for (int y = 0; y < band.rows; ++y) {
+        uchar* row = band.first + band.stride * y;
         for (std::size_t x = 0; x < alpha.size(); ++x)
             alpha[x] = layout.opaque ? 255 : row[x * 4 + kAlphaByte];
         cmsDoTransform(transform, row, row, cmsUInt32Number(width));
         for (std::size_t x = 0; x < alpha.size(); ++x)
             row[x * 4 + kAlphaByte] = alpha[x];
     }
+}
+
+/**
+ * Converts every row in place, a large picture in bands on every core: the
+ * engine's transforms may be used by several threads at once.
+ */
+void convertRows(cmsHTRANSFORM transform, const Layout& layout, QImage& image)
+{
+    constexpr qint64 kPixelsPerBand = qint64(256) * 1024;
+    const qint64 area = qint64(image.width()) * image.height();
+    const int bands = int(std::clamp<qint64>(area / kPixelsPerBand, 1, std::max(1U, std::thread::hardware_concurrency())));
+    const int rowsPerBand = (image.height() + bands - 1) / bands;
+    uchar* const pixels = image.bits(); // detached here, once, before the threads share the rows
+    const qsizetype stride = image.bytesPerLine();
+    const auto bandAt = [&](int band) {
+        const int first = band * rowsPerBand;
+        return Band { pixels + stride * first, stride, std::size_t(image.width()),
+            std::max(0, std::min(image.height(), first + rowsPerBand) - first) };
+    };
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back([transform, &layout, band = bandAt(band)] { convertBand(transform, layout, band); });
+    convertBand(transform, layout, bandAt(0));
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 /** A palette picture: only its colours are converted. */
