@@ -30,8 +30,8 @@ namespace {
  * allocation goes through these functions, which refuse one larger than a
  * real profile needs and hold all of them together to a bound.
  */
-constexpr std::size_t kLargestAllocation = std::size_t(32) << 20;
-constexpr std::size_t kAllEngineMemory = std::size_t(192) << 20;
+constexpr std::size_t kLargestAllocation = std::size_t(16) << 20;
+constexpr std::size_t kAllEngineMemory = std::size_t(96) << 20;
 
 std::atomic<std::size_t>& engineBytes()
 {
@@ -241,7 +241,7 @@ Conversion conversionFor(QByteArrayView icc, const Screen& screen, const Layout&
     // Made outside the lock: a large profile takes a while, and pictures of other profiles need not wait.
     Conversion made = makeConversion(icc, screen.profile, layout);
     const std::lock_guard<std::mutex> hold(lock);
-    constexpr std::size_t kKeptConversions = 32;
+    constexpr std::size_t kKeptConversions = 16;
     if (cache.size() >= kKeptConversions)
         cache.clear(); // the transforms in use live on in their users' copies
     cache.emplace(key, made);
