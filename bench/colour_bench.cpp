@@ -107,11 +107,11 @@ void cmykAccuracy(benchmark::State& state, bool p3Screen)
 
 void registerAccuracy()
 {
-    const Container jpeg = [](const QImage& p, const QByteArray& icc, bool grey) { return tagged::jpegOf(p, icc, grey); };
+    const Container jpeg
+        = [](const QImage& p, const QByteArray& icc, bool grey) { return tagged::jpegOf(p, icc, grey); };
     const Container bmp = [](const QImage& p, const QByteArray& icc, bool) { return tagged::bmpOf(p, icc); };
-    const std::pair<const char*, Container> containers[]
-        = { { "JPEG", jpeg }, { "PNG", tagged::pngOf }, { "TIFF", tagged::tiffOf }, { "PSD", tagged::psdOf },
-              { "BMP", bmp } };
+    const std::pair<const char*, Container> containers[] = { { "JPEG", jpeg }, { "PNG", tagged::pngOf },
+        { "TIFF", tagged::tiffOf }, { "PSD", tagged::psdOf }, { "BMP", bmp } };
     const std::pair<const char*, QByteArray (*)()> profiles[] = { { "DisplayP3", tagged::displayP3 },
         { "AdobeRGB", tagged::adobeRgb }, { "ProPhotoLike", tagged::proPhotoLike }, { "LinearRGB", tagged::linearRgb },
         { "LinearGrey", tagged::linearGrey } };
@@ -156,8 +156,8 @@ const Photos& photos()
 void taggedAgainstUntagged(benchmark::State& state)
 {
     const Photos& files = photos();
-    bench::sideBySide(state, [&files] { return !forms::LoadPicture(files.untagged).isNull(); }, files.tagged,
-        "untagged");
+    bench::sideBySide(
+        state, [&files] { return !forms::LoadPicture(files.untagged).isNull(); }, files.tagged, "untagged");
 }
 
 /** The conversion of the kept region alone against the decode that kept it. */
@@ -170,10 +170,12 @@ void conversionAgainstDecode(benchmark::State& state)
     const QByteArray p3 = tagged::displayP3();
     for (auto _ : state) {
         QImage kept;
-        decode += bench::secondsOf([&] {
-            kept = forms::LoadPicture(files.untagged).pixmap().toImage();
-            return !kept.isNull();
-        }, ok);
+        decode += bench::secondsOf(
+            [&] {
+                kept = forms::LoadPicture(files.untagged).pixmap().toImage();
+                return !kept.isNull();
+            },
+            ok);
         const double seconds = bench::secondsOf([&] { return forms::colour::toScreenColours(kept, p3); }, ok);
         conversion += seconds;
         state.SetIterationTime(seconds);

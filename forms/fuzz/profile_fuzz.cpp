@@ -44,8 +44,9 @@ void convertEveryKind(QByteArrayView profile)
                 __builtin_trap();
         }
     }
-    QImage grey = picture(QImage::Format_RGB32).convertToFormat(QImage::Format_Grayscale8).convertToFormat(
-        QImage::Format_RGB32);
+    QImage grey = picture(QImage::Format_RGB32)
+                      .convertToFormat(QImage::Format_Grayscale8)
+                      .convertToFormat(QImage::Format_RGB32);
     forms::colour::toScreenColours(grey, profile);
 }
 
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1: {
         forms::colour::setScreenProfile(profile.toByteArray());
         convertEveryKind({});
-        static const QByteArray p3 = forms::colour::rgbProfile(
-            { 0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060 }, 2.2, 2.2, 2.2);
+        static const QByteArray p3
+            = forms::colour::rgbProfile({ 0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060 }, 2.2, 2.2, 2.2);
         convertEveryKind(p3);
         forms::colour::setScreenProfile({});
         break;

@@ -301,7 +301,8 @@ void convertRows(cmsHTRANSFORM transform, const Layout& layout, QImage& image)
 {
     constexpr qint64 kPixelsPerBand = qint64(256) * 1024;
     const qint64 area = qint64(image.width()) * image.height();
-    const int bands = int(std::clamp<qint64>(area / kPixelsPerBand, 1, std::max(1U, std::thread::hardware_concurrency())));
+    const int bands
+        = int(std::clamp<qint64>(area / kPixelsPerBand, 1, std::max(1U, std::thread::hardware_concurrency())));
     const int rowsPerBand = (image.height() + bands - 1) / bands;
     uchar* const pixels = image.bits(); // detached here, once, before the threads share the rows
     const qsizetype stride = image.bytesPerLine();

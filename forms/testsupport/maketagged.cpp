@@ -48,9 +48,11 @@ int main(int argc, char** argv)
     const QDir pictures(QString::fromLocal8Bit(argv[1]));
     const QDir profiles(QString::fromLocal8Bit(argv[2]));
     const QImage picture = tagged::sample(160, 120, false);
-    const bool written = write(pictures.filePath(QStringLiteral("a-p3.png")), tagged::pngOf(picture, tagged::displayP3(), false))
+    const bool written
+        = write(pictures.filePath(QStringLiteral("a-p3.png")), tagged::pngOf(picture, tagged::displayP3(), false))
         && write(pictures.filePath(QStringLiteral("b-adobe.jpg")), tagged::jpegOf(picture, tagged::adobeRgb(), false))
-        && write(pictures.filePath(QStringLiteral("c-cmyk.jpg")), tagged::cmykJpegOf(inks(160, 120), tagged::cmykProfile()))
+        && write(
+            pictures.filePath(QStringLiteral("c-cmyk.jpg")), tagged::cmykJpegOf(inks(160, 120), tagged::cmykProfile()))
         && write(profiles.filePath(QStringLiteral("p3.icc")), tagged::displayP3())
         && write(profiles.filePath(QStringLiteral("adobe.icc")), tagged::adobeRgb())
         && write(profiles.filePath(QStringLiteral("cmyk.icc")), tagged::cmykProfile())

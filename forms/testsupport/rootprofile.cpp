@@ -40,8 +40,8 @@ int main(int argc, char** argv)
         const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         if (!file.good() && !file.eof())
             return 1;
-        request = xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, root, atom->atom,
-            XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()), bytes.data());
+        request = xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8,
+            uint32_t(bytes.size()), bytes.data());
     }
     std::free(atom);
     xcb_generic_error_t* error = xcb_request_check(connection, request);
