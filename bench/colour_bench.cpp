@@ -38,7 +38,7 @@ QTemporaryDir& folder()
 
 QString written(const QString& name, const QByteArray& bytes)
 {
-    const QString path = folder().filePath(name);
+    QString path = folder().filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
@@ -84,7 +84,7 @@ void cmykAccuracy(benchmark::State& state, bool p3Screen)
     QImage inks(640, 480, QImage::Format_RGB32);
     for (int y = 0; y < inks.height(); ++y) {
         uchar* row = inks.scanLine(y);
-        for (int x = 0; x < inks.width(); ++x) {
+        for (qsizetype x = 0; x < inks.width(); ++x) {
             row[x * 4] = uchar(x * 255 / 639);
             row[x * 4 + 1] = uchar(y * 255 / 479);
             row[x * 4 + 2] = uchar((x + y) % 256);

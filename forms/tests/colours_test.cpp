@@ -162,7 +162,7 @@ TEST_F(ColourFixture, CmykJpegsConvertThroughTheirProfile)
     QImage inks(48, 32, QImage::Format_RGB32);
     for (int y = 0; y < inks.height(); ++y) {
         for (int x = 0; x < inks.width(); ++x) {
-            uchar* ink = inks.scanLine(y) + x * 4;
+            uchar* ink = inks.scanLine(y) + qsizetype(x) * 4;
             ink[0] = uchar(x * 5);
             ink[1] = uchar(y * 7);
             ink[2] = uchar(255 - x * 5);

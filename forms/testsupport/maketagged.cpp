@@ -27,7 +27,7 @@ QImage inks(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         uchar* row = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
+        for (qsizetype x = 0; x < width; ++x) {
             row[x * 4] = uchar(x * 255 / (width - 1));
             row[x * 4 + 1] = uchar(y * 255 / (height - 1));
             row[x * 4 + 2] = uchar((x / 20) % 2 ? 200 : 0);

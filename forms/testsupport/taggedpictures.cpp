@@ -414,7 +414,7 @@ QByteArray tiffOf(const QImage& picture, const QByteArray& profile, bool grey)
             const QRgb p = picture.pixel(x, y);
             const uchar samples[3] = { uchar(qRed(p)), uchar(qGreen(p)), uchar(qBlue(p)) };
             for (int c = 0; c < channels; ++c)
-                row[std::size_t(x * channels + c)] = samples[c];
+                row[std::size_t(x) * std::size_t(channels) + std::size_t(c)] = samples[c];
         }
         TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
     }
@@ -501,12 +501,12 @@ QImage lcmsConverted(const QImage& decoded, const QByteArray& profile, const QBy
     for (int y = 0; y < decoded.height(); ++y) {
         for (int x = 0; x < decoded.width(); ++x) {
             const QRgb p = decoded.pixel(x, y);
-            const uchar* raw = decoded.constScanLine(y) + x * 4;
+            const uchar* raw = decoded.constScanLine(y) + qsizetype(x) * 4;
             for (int c = 0; c < channels; ++c)
-                in[std::size_t(x * channels + c)] = cmyk ? raw[c]
-                                                         : uchar(c == 0   ? qRed(p)
-                                                                 : c == 1 ? qGreen(p)
-                                                                          : qBlue(p));
+                in[std::size_t(x) * std::size_t(channels) + std::size_t(c)] = cmyk ? raw[c]
+                                                                                   : uchar(c == 0   ? qRed(p)
+                                                                                           : c == 1 ? qGreen(p)
+                                                                                                    : qBlue(p));
         }
         cmsDoTransform(transform, in.data(), rgbRow.data(), cmsUInt32Number(decoded.width()));
         for (int x = 0; x < decoded.width(); ++x)

@@ -35,7 +35,7 @@ QByteArray calibratedProfile(const uchar* info)
 {
     double xy[3][2] = {};
     double white[3] = {};
-    for (int primary = 0; primary < 3; ++primary) {
+    for (qsizetype primary = 0; primary < 3; ++primary) {
         const uchar* at = info + 60 + primary * 12;
         const double x = fixed2Dot30(at);
         const double y = fixed2Dot30(at + 4);
@@ -51,7 +51,7 @@ QByteArray calibratedProfile(const uchar* info)
     const double sum = white[0] + white[1] + white[2];
     const colour::Primaries primaries { white[0] / sum, white[1] / sum, xy[0][0], xy[0][1], xy[1][0], xy[1][1],
         xy[2][0], xy[2][1] };
-    const auto gamma = [info](int channel) { return double(le32At(info + 96 + channel * 4)) / 65536.0; };
+    const auto gamma = [info](qsizetype channel) { return double(le32At(info + 96 + channel * 4)) / 65536.0; };
     return colour::rgbProfile(primaries, gamma(0), gamma(1), gamma(2));
 }
 
