@@ -19,9 +19,22 @@
 #include <QStringList>
 
 #include "errornumber.h"
+#include "pictures/colourconversion.h"
 #include "pictures/loadpicture.h"
 
 namespace forms::fixtures {
+
+/**
+ * While it lives, pictures show by their decoded numbers, their colour
+ * profiles ignored: for comparing decoders with references that ignore them
+ * too (the colour conversion has tests of its own).
+ */
+struct ProfileBlind {
+    ProfileBlind() { colour::setProfilesIgnored(true); }
+    ~ProfileBlind() { colour::setProfilesIgnored(false); }
+    ProfileBlind(const ProfileBlind&) = delete;
+    ProfileBlind& operator=(const ProfileBlind&) = delete;
+};
 
 /** The number LoadPicture fails with on path, 0 when it loads. */
 inline int errorOf(const QString& path)
