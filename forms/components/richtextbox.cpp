@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 
 #include "errors/runtimeerror.h"
+#include "runtime/events.h"
 #include "text/plaintextview.h"
 #include "text/richtextview.h"
 #include "text/textfile.h"
@@ -57,6 +58,7 @@ RichTextBox::RichTextBox(QWidget* parent)
     paintBlackOnWhite(m_plain);
     paintBlackOnWhite(m_rich);
     m_layout->setCurrentWidget(m_plain);
+    m_plain->onReadError = [this](const RuntimeError& error) { readFailed(error); };
 }
 
 RichTextBox::~RichTextBox()
@@ -83,6 +85,28 @@ void RichTextBox::setFileName(const QString& path)
         throw RuntimeError(OutOfMemory, path);
     }
     m_fileName = path;
+    shownAnew();
+}
+
+void RichTextBox::shownAnew()
+{
+    ++m_shown;
+    m_readErrorReported = false;
+}
+
+void RichTextBox::readFailed(const RuntimeError& error)
+{
+    if (m_readErrorReported)
+        return;
+    m_readErrorReported = true;
+    // From the event loop: the error may have come up in the middle of a paint.
+    QMetaObject::invokeMethod(
+        this,
+        [this, error, shown = m_shown] {
+            if (shown == m_shown && onReadError)
+                dispatch([this, &error] { onReadError(error); });
+        },
+        Qt::QueuedConnection);
 }
 
 void RichTextBox::showRichText(std::shared_ptr<const TextFile> file)
@@ -108,6 +132,18 @@ void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
             // The whole document again from its start: the first part costs little, and is read the same.
             whole->first = readRtfFile(*file, file->size(), stop);
             whole->second = RichTextView::blocksOf(whole->first);
+        } catch (const RuntimeError& error) {
+            // A read error leaves the first part shown, and is reported as the load would have.
+            QMetaObject::invokeMethod(
+                this,
+                [this, error, shown] {
+                    if (shown != m_rtfShown)
+                        return;
+                    m_rtfReader = std::jthread();
+                    readFailed(error);
+                },
+                Qt::QueuedConnection);
+            return;
         } catch (...) {
             // Out of memory here leaves the first part shown: the load it belonged to has returned.
             return;
@@ -147,6 +183,7 @@ void RichTextBox::clear()
     m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
     m_fileName.clear();
+    shownAnew();
 }
 
 void RichTextBox::setText(const QString& text)
@@ -160,6 +197,7 @@ void RichTextBox::setText(const QString& text)
     m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
     m_fileName.clear();
+    shownAnew();
 }
 
 QString RichTextBox::Text() const

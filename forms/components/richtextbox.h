@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,7 @@ namespace forms {
 
 class PlainTextView;
 class RichTextView;
+class RuntimeError;
 class TextFile;
 
 /**
@@ -25,7 +27,9 @@ class TextFile;
  * time, so that files of any size and shape open at once. An RTF file
  * longer than rtfFirstPart and up to rtfBackgroundLimit shows the document
  * its first part makes at once and the whole document once a second thread
- * has read it.
+ * has read it. A read error after the load (scrolling a plain text, its
+ * row index, the second thread's RTF read) leaves the control showing what
+ * it showed and raises ReadError.
  */
 class RichTextBox : public Control<QWidget> {
 public:
@@ -47,6 +51,14 @@ public:
     QString Text() const;
     /** Shows a text of its own (a design line), with no file behind it. */
     void setText(const QString& text);
+
+    /**
+     * The ReadError event: a read of the file shown failed after its load,
+     * with the error the load would have raised. Raised through the
+     * dispatcher, on the window's thread outside any paint, at most once per
+     * file shown.
+     */
+    std::function<void(const RuntimeError&)> onReadError;
 
     /** True while the control shows an RTF document, in richTextView. */
     bool showsRichText() const;
@@ -74,6 +86,10 @@ private:
     void stopReadingRtf();
     void showPlainText(std::shared_ptr<const TextFile> file);
     void clear();
+    /** Raises ReadError for the file shown now, once, from the event loop. */
+    void readFailed(const RuntimeError& error);
+    /** A file, an empty control or a text of its own is shown: its read errors have not been reported. */
+    void shownAnew();
 
     QString m_fileName;
     QStackedLayout* m_layout = nullptr;
@@ -81,6 +97,9 @@ private:
     RichTextView* m_rich = nullptr;
     /** Counts the RTF documents shown, so that a whole document read for an earlier one is dropped. */
     quint64 m_rtfShown = 0;
+    /** Counts what the control has shown, so that a read error of an earlier file is not reported. */
+    quint64 m_shown = 0;
+    bool m_readErrorReported = false;
     std::jthread m_rtfReader;
 };
 

@@ -204,6 +204,25 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
     return { std::move(image), size };
 }
 
+/**
+ * The picture decoded, or the file layer's error for a read that failed:
+ * decoders take a failed read for a damaged or short file and make do with
+ * what they read.
+ */
+Decoded decodeRead(QIODevice& device, OpenFile& file, const QString& path)
+{
+    std::optional<Decoded> decoded;
+    try {
+        decoded = decode(device, file, path);
+    } catch (const RuntimeError&) {
+        if (file.readError() == 0)
+            throw;
+    }
+    if (file.readError() != 0)
+        raiseForErrno(file.readError(), path);
+    return std::move(*decoded);
+}
+
 } // namespace
 
 qint64 pictureBudget()
@@ -220,7 +239,7 @@ Picture LoadPicture(const QString& path)
 {
     OpenFile file(path);
     FileDevice device(file);
-    Decoded decoded = decode(device, file, path);
+    Decoded decoded = decodeRead(device, file, path);
     decoded.image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
     auto charge = std::make_shared<const BudgetCharge>(decoded.image.sizeInBytes());
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
