@@ -320,6 +320,7 @@ TEST(PlainTextView, CopyTakesABoundedPartOfAHugeSelection)
     shown.view.setFocus();
     QTest::keyClick(&shown.view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&shown.view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.view.copying(); }));
     const QString copied = QApplication::clipboard()->text();
     EXPECT_EQ(copied.size(), PlainTextView::copyLimit);
     EXPECT_EQ(copied.count(QChar(u'\0')), copied.size());

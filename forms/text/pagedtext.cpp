@@ -239,7 +239,8 @@ QString PagedText::textBetween(TextPosition from, TextPosition to, qint64 maxByt
     return forms::textBetween(*m_file, from, to, maxBytes);
 }
 
-QString textBetween(const TextFile& file, TextPosition from, TextPosition to, qint64 maxBytes, const std::stop_token& stop)
+QString textBetween(
+    const TextFile& file, TextPosition from, TextPosition to, qint64 maxBytes, const std::stop_token& stop)
 {
     QString text;
     const qint64 end = file.size();

@@ -97,8 +97,7 @@ PlainTextView::PlainTextView(QWidget* parent)
 
 PlainTextView::~PlainTextView() = default;
 
-template <typename Step>
-bool PlainTextView::readingStep(const Step& step)
+template <typename Step> bool PlainTextView::readingStep(const Step& step)
 {
     const qint64 top = m_top;
     const qint64 rowsTop = m_rowsTop;

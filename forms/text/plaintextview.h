@@ -63,7 +63,8 @@ public:
     qint64 paintedRowCount() const { return static_cast<qint64>(m_painted.size()); }
     const QStringList& paintedRows() const { return m_painted; }
 
-    /** The selected text, line ends as LF, at most copyLimit bytes of the file. @throws RuntimeError for a read error. */
+    /** The selected text, line ends as LF, at most copyLimit bytes of the file. @throws RuntimeError for a read error.
+     */
     QString selectedText() const;
     void selectAll();
     /**
@@ -94,8 +95,7 @@ private:
      * Runs a step of the view that reads the file: a read that fails puts
      * the view back as it was before the step and is reported. False then.
      */
-    template <typename Step>
-    bool readingStep(const Step& step);
+    template <typename Step> bool readingStep(const Step& step);
     /** Reports a read error of the file shown, the first one only. */
     void readFailed(const RuntimeError& error);
     /** Follows a file that shrank or grew: its scroll range and, past its end, its last rows. */
