@@ -239,10 +239,26 @@ QString PagedText::textBetween(TextPosition from, TextPosition to, qint64 maxByt
     return forms::textBetween(*m_file, from, to, maxBytes);
 }
 
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+/** True when text in the encoding may be plain ASCII, which reads the same in it. */
+bool asciiCompatible(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Windows1250;
+}
+
+} // namespace
+
 QString textBetween(
     const TextFile& file, TextPosition from, TextPosition to, qint64 maxBytes, const std::stop_token& stop)
 {
     QString text;
+    const bool mayBeAscii = asciiCompatible(file.encoding());
     const qint64 end = file.size();
     std::vector<RowEnd> ends;
     qint64 at = from.rowStart;
@@ -259,12 +275,18 @@ QString textBetween(
         for (const RowEnd& row : ends) {
             if (rowStart > to.rowStart)
                 return text;
-            QString rowText = file.decode(QByteArrayView(piece).sliced(rowStart - at, row.contentEnd - rowStart));
-            if (rowStart == to.rowStart)
-                rowText.truncate(to.index);
-            if (rowStart == from.rowStart)
-                rowText.remove(0, from.index);
-            text += rowText;
+            const QByteArrayView bytes = QByteArrayView(piece).sliced(rowStart - at, row.contentEnd - rowStart);
+            if (rowStart != to.rowStart && rowStart != from.rowStart && mayBeAscii && isAscii(bytes)) {
+                // Most rows of a large copy: no decoder and no string of their own.
+                text += QLatin1StringView(bytes);
+            } else {
+                QString rowText = file.decode(bytes);
+                if (rowStart == to.rowStart)
+                    rowText.truncate(to.index);
+                if (rowStart == from.rowStart)
+                    rowText.remove(0, from.index);
+                text += rowText;
+            }
             if (rowStart != to.rowStart && row.contentEnd < row.next)
                 text += u'\n';
             if (row.next - from.rowStart >= maxBytes)

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include "errors/runtimeerror.h"
+#include "text/backgroundwork.h"
 #include "text/textfile.h"
 #include "text/viewkeys.h"
 
@@ -522,10 +523,12 @@ void PlainTextView::copy()
     if (!m_text || m_anchor == m_cursor)
         return;
     const quint64 copy = ++m_copies;
+    m_copyPending = true;
     const TextPosition from = std::min(m_anchor, m_cursor);
     const TextPosition to = std::max(m_anchor, m_cursor);
     // Rows of a byte or two make millions of rows in a copy: read and decoded here, the window would freeze.
     m_copier = std::jthread([this, file = m_text->sharedFile(), from, to, copy](const std::stop_token& stop) {
+        runBehindTheWindow();
         auto text = std::make_shared<QString>();
         std::optional<RuntimeError> failure;
         try {
@@ -540,9 +543,10 @@ void PlainTextView::copy()
         QMetaObject::invokeMethod(
             this,
             [this, text, failure, copy] {
+                // The thread is left to end by itself: joined here, it could keep the window waiting.
                 if (copy != m_copies)
                     return;
-                m_copier = std::jthread();
+                m_copyPending = false;
                 if (failure)
                     readFailed(*failure);
                 else

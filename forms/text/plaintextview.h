@@ -74,7 +74,7 @@ public:
      */
     void copy();
     /** True while a copy is being read. */
-    bool copying() const { return m_copier.joinable(); }
+    bool copying() const { return m_copyPending; }
     /** The whole text, line ends as LF, at most copyLimit bytes of the file. @throws RuntimeError for a read error. */
     QString plainText() const;
 
@@ -141,6 +141,7 @@ private:
     bool m_settling = false;
     /** Counts the copies started, so that a copy read for an earlier one is dropped. */
     quint64 m_copies = 0;
+    bool m_copyPending = false;
     // Last: stopped and joined before anything it may use goes.
     std::jthread m_copier;
 };
