@@ -168,6 +168,36 @@ TEST(PagedText, AFileOfNothingButLineEndsKeepsOneOffsetPerBlockOfRows)
     EXPECT_EQ(text.lastRowsStart(2), kRows - 2);
 }
 
+TEST(PagedText, TextBetweenTwoPlacesIsTheirLinesJoinedByLineFeeds)
+{
+    // Larger than a copy's piece of the file, in one and two bytes per unit, with a two-unit line end.
+    const QStringList lines = sampleLines(120000);
+    const EncodingCase encodings[] = { kEncodings[0], kEncodings[3], kEncodings[2] };
+    fixtures::TempTree tree;
+    for (const EncodingCase& encoding : encodings) {
+        SCOPED_TRACE(encoding.name);
+        QStringList expected = lines;
+        if (QByteArray(encoding.encoding) == "windows-1250")
+            expected.replaceInStrings(QStringLiteral("😀"), QStringLiteral("x"));
+        const QByteArray bytes = encodedFile(expected.join(QLatin1String("\r\n")), encoding);
+        ASSERT_GT(bytes.size(), qint64 { 4 } << 20);
+        const PagedText text(openText(tree.file(QStringLiteral("text.txt"), bytes)));
+        ASSERT_TRUE(waitForIndex(text));
+        const qint64 last = expected.size() - 1;
+        const TextPosition from { text.startOfRow(3), 2 };
+        const TextPosition to { text.startOfRow(last), 5 };
+        const QString between = text.textBetween(from, to, qint64 { 1 } << 40);
+        EXPECT_EQ(between,
+            expected[3].mid(2) + u'\n' + expected.mid(4, last - 4).join(u'\n') + u'\n' + expected[last].left(5));
+        // A limit ends the text with the row that reaches it.
+        const qint64 limit = text.startOfRow(101) - from.rowStart;
+        EXPECT_EQ(
+            text.textBetween(from, to, limit), expected[3].mid(2) + u'\n' + expected.mid(4, 97).join(u'\n') + u'\n');
+        // Within one row.
+        EXPECT_EQ(text.textBetween({ from.rowStart, 2 }, { from.rowStart, 7 }, limit), expected[3].mid(2, 5));
+    }
+}
+
 class ShownView {
 public:
     ShownView()
