@@ -13,7 +13,6 @@
 #include <QScrollBar>
 
 #include "errors/runtimeerror.h"
-#include "text/backgroundwork.h"
 #include "text/textfile.h"
 #include "text/viewkeys.h"
 
@@ -528,7 +527,6 @@ void PlainTextView::copy()
     const TextPosition to = std::max(m_anchor, m_cursor);
     // Rows of a byte or two make millions of rows in a copy: read and decoded here, the window would freeze.
     m_copier = std::jthread([this, file = m_text->sharedFile(), from, to, copy](const std::stop_token& stop) {
-        runBehindTheWindow();
         auto text = std::make_shared<QString>();
         std::optional<RuntimeError> failure;
         try {
