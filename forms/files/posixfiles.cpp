@@ -57,7 +57,8 @@ qint64 allowedByFault(const QString& path, qint64 count, qint64 offset)
         return count;
     const std::scoped_lock lock(injected.mutex);
     const ReadFault& fault = injected.fault;
-    if (!injected.set || (!fault.path.isEmpty() && fault.path != path) || offset + count <= fault.from || count == 0)
+    if (!injected.set || (!fault.path.isEmpty() && fault.path != path) || offset + count <= fault.from
+        || offset >= fault.to || count == 0)
         return count;
     if (offset < fault.from)
         return fault.from - offset;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <limits>
 #include <optional>
 
 #include <QByteArray>
@@ -44,14 +45,15 @@ bool isFolder(const QString& path);
 
 /**
  * A read failure made on purpose, for tests: reads of the file at path
- * (of every file when path is empty) fail with errno value error from byte
- * offset from on, and a read that begins before it stops there, as a
- * disk's read stops at a bad block.
+ * (of every file when path is empty) fail with errno value error in the
+ * bytes from offset from up to to, and a read that begins before them stops
+ * there, as a disk's read stops at a bad block.
  */
 struct ReadFault {
     QString path;
     qint64 from = 0;
     int error = EIO;
+    qint64 to = std::numeric_limits<qint64>::max();
 };
 
 /** Makes every OpenFile read fail as fault says from now on; nullopt ends it. For tests only. */

@@ -32,10 +32,13 @@ using fixtures::errorNumberOf;
 
 namespace {
 
-/** Reads of one file fail from an offset on while the object lives. */
+/** Reads of one file fail from an offset on (up to another) while the object lives. */
 class FailingReads {
 public:
-    FailingReads(const QString& path, qint64 from, int error = EIO) { setReadFault(ReadFault { path, from, error }); }
+    FailingReads(const QString& path, qint64 from, int error = EIO, qint64 to = std::numeric_limits<qint64>::max())
+    {
+        setReadFault(ReadFault { path, from, error, to });
+    }
     ~FailingReads() { setReadFault(std::nullopt); }
     FailingReads(const FailingReads&) = delete;
     FailingReads& operator=(const FailingReads&) = delete;
@@ -206,19 +209,20 @@ TEST(ReadErrors, WhileAPlainTextIsScrolledKeepTheRowsShownAndAreReportedOnce)
 TEST(ReadErrors, OfTheRowIndexAreReportedAndLeaveTheRowsShown)
 {
     fixtures::TempTree tree;
-    const QString path = tree.file(QStringLiteral("log.txt"), linesOfSize(3 << 20));
+    // Tested for its encoding from samples, the first at the start and the next past 1 MiB: bytes between
+    // them are read first by the index.
+    const qint64 size = TextFile::wholeTestLimit * 2;
+    const QString path = tree.file(QStringLiteral("log.txt"), linesOfSize(size));
+    const qint64 sampleStep = (size - TextFile::sampleBytes) / (TextFile::sampleCount - 1);
+    const FailingReads failing(path, 256 << 10, EIO, sampleStep);
     ShownBox shown;
-    // Loaded while hidden, the index waits for the control to show.
-    shown.box.hide();
     shown.box.setFileName(path);
     const PagedText* text = shown.box.plainTextView()->pagedText();
-    const FailingReads failing(path, 1 << 20);
-    shown.box.show();
     ASSERT_TRUE(shown.waitForReport());
     EXPECT_EQ(shown.reported, std::vector<int> { DeviceUnavailable });
     EXPECT_FALSE(text->progress().complete);
     EXPECT_EQ(text->progress().readError, DeviceUnavailable);
-    EXPECT_LE(text->progress().indexedBytes, 1 << 20);
+    EXPECT_LE(text->progress().indexedBytes, 256 << 10);
     shown.box.plainTextView()->viewport()->repaint();
     EXPECT_TRUE(shown.box.plainTextView()->paintedRows().front().startsWith(QStringLiteral("riadok 0 ")));
 }
