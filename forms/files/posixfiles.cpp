@@ -199,7 +199,7 @@ qint64 OpenFile::updateSize()
     return info.st_size;
 }
 
-void setReadFault(std::optional<ReadFault> fault)
+void setReadFault(const std::optional<ReadFault>& fault)
 {
     InjectedFault& injected = injectedFault();
     const std::scoped_lock lock(injected.mutex);

@@ -57,7 +57,7 @@ struct ReadFault {
 };
 
 /** Makes every OpenFile read fail as fault says from now on; nullopt ends it. For tests only. */
-void setReadFault(std::optional<ReadFault> fault);
+void setReadFault(const std::optional<ReadFault>& fault);
 
 /**
  * An open regular file, closed with the object.

@@ -155,11 +155,12 @@ TEST(ReadErrors, OfAMediaFileAreTheChecksError)
 {
     // A WAV file's header names a stream that a failing read of its data cannot show to be playable.
     QByteArray wav = "RIFF";
-    const qint32 samples = 44100;
+    // A second of 16-bit mono sound at 44.1 kHz.
+    const qint32 dataBytes = 88200;
     const auto le32 = [](qint32 value) { return QByteArray(reinterpret_cast<const char*>(&value), 4); };
     const auto le16 = [](qint16 value) { return QByteArray(reinterpret_cast<const char*>(&value), 2); };
-    wav += le32(36 + samples * 2) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(44100) + le32(88200) + le16(2)
-        + le16(16) + "data" + le32(samples * 2) + QByteArray(samples * 2, '\x10');
+    wav += le32(36 + dataBytes) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(44100) + le32(88200) + le16(2)
+        + le16(16) + "data" + le32(dataBytes) + QByteArray(dataBytes, '\x10');
     fixtures::TempTree tree;
     const QString path = tree.file(QStringLiteral("tone.wav"), wav);
     {
