@@ -47,7 +47,8 @@ public:
      * it showed.
      */
     void setFileName(const QString& path);
-    /** The text as shown, without formatting; lines end with LF. */
+    /** The text as shown, without formatting; lines end with LF. @throws RuntimeError for a read error of a plain text.
+     */
     QString Text() const;
     /** Shows a text of its own (a design line), with no file behind it. */
     void setText(const QString& text);

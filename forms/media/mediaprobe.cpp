@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "media/mediaprobe.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <memory>
