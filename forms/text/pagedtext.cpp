@@ -17,6 +17,8 @@ constexpr qint64 kPieceBytes = qint64 { 64 } << 10;
 constexpr qint64 kLookBack = qint64 { 1 } << 20;
 // The bytes a copy reads at a time: a few reads for the largest copy, whatever the rows.
 constexpr qint64 kCopyPieceBytes = qint64 { 4 } << 20;
+// How often, in rows, a copy looks whether it is still wanted.
+constexpr qint64 kRowsPerStopCheck = 1024;
 // Rows are estimated at this length until some have been seen.
 constexpr double kDefaultRowBytes = 80;
 constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
@@ -261,6 +263,7 @@ QString textBetween(
     const bool mayBeAscii = asciiCompatible(file.encoding());
     const qint64 end = file.size();
     std::vector<RowEnd> ends;
+    qint64 rows = 0;
     qint64 at = from.rowStart;
     while (at <= to.rowStart && at < end && !stop.stop_requested()) {
         // A piece from a row start holds whole rows; the row it ends inside is read again with the next.
@@ -274,6 +277,9 @@ QString textBetween(
         qint64 rowStart = at;
         for (const RowEnd& row : ends) {
             if (rowStart > to.rowStart)
+                return text;
+            // A piece of one-byte rows holds millions: a copy not wanted any more is left at once.
+            if (++rows % kRowsPerStopCheck == 0 && stop.stop_requested())
                 return text;
             const QByteArrayView bytes = QByteArrayView(piece).sliced(rowStart - at, row.contentEnd - rowStart);
             if (rowStart != to.rowStart && rowStart != from.rowStart && mayBeAscii && isAscii(bytes)) {
