@@ -279,6 +279,25 @@ qint64 heldBytesOf(const QPixmap& pixmap)
     return (qint64(pixmap.width()) * pixmap.height() * std::max(pixmap.depth(), 8) + 7) / 8;
 }
 
+/**
+ * The picture decoded, or the file layer's error for a read that failed:
+ * decoders take a failed read for a damaged or short file and make do with
+ * what they read.
+ */
+Decoded decodeRead(QIODevice& device, OpenFile& file, const QString& path)
+{
+    std::optional<Decoded> decoded;
+    try {
+        decoded = decode(device, file, path);
+    } catch (const RuntimeError&) {
+        if (file.readError() == 0)
+            throw;
+    }
+    if (file.readError() != 0)
+        raiseForErrno(file.readError(), path);
+    return std::move(*decoded);
+}
+
 } // namespace
 
 qint64 pictureBudget()
@@ -306,7 +325,7 @@ std::shared_ptr<const PictureSource> stampOf(const OpenFile& file, const QString
 Picture loadOpened(OpenFile& file, const QString& path)
 {
     FileDevice device(file);
-    Decoded decoded = decode(device, file, path);
+    Decoded decoded = decodeRead(device, file, path);
     toScreenColours(decoded);
     decoded.image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.

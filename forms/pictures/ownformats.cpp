@@ -31,8 +31,18 @@ QByteArray wholeFile(QIODevice& device, qint64 budget, const QString& path)
     if (size > budget)
         throw RuntimeError(OutOfMemory, path);
     device.seek(0);
-    // What is there, up to the size found at the open: a file that shrank meanwhile reads as cut short.
-    return device.read(size);
+    // What is there, up to the size found at the open: a file that shrank meanwhile reads as cut short. A
+    // device's read stops at a short read, so it is read again until the end or a failure, which the file records.
+    QByteArray data(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = device.read(data.data() + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    data.truncate(done);
+    return data;
 }
 
 } // namespace
