@@ -3,10 +3,12 @@
 // and a 1 GB log and of a 4 GB sparse file, and of two RTF shapes that a
 // whole-document layout freezes on; the memory the viewer grows by while a
 // 1 GB log is indexed and after (PSS); the longest the event loop waits
-// meanwhile; and the index speed beside `wc -l` on the same file. RTF
-// shapes that once exhausted memory or froze the window (thousands of
-// fonts and formats, tab stops, a gigabyte of formatting words), side by
-// side: first screen, longest stall and peak memory against their goals.
+// meanwhile; the index speed beside `wc -l` on the same file; the longest
+// the event loop waits while a select-all copy of rows of a byte or two is
+// read (goal: 50 ms at most). RTF shapes that once exhausted memory or froze
+// the window (thousands of fonts and formats, tab stops, a gigabyte of
+// formatting words), side by side: first screen, longest stall and peak
+// memory against their goals.
 // Run a Release build by hand: bigtext_bench [--benchmark_filter=...]
 // The files are made in $ORBALUX_BENCH_DIR (default: the temporary folder).
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -180,6 +183,22 @@ QString rtfShape(int shape)
             [&marks](qint64) { return QByteArray(marks); }, "}");
     }
     }
+}
+
+/** A file of one short piece over and over, made once and kept for later runs. */
+QString repeatedFile(const QString& name, const QByteArray& piece, qint64 megabytes)
+{
+    QDir().mkpath(benchFolder());
+    QString path = benchFolder() + QLatin1Char('/') + name;
+    if (QFileInfo(path).size() == megabytes * kMegabyte)
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    const QByteArray block = piece.repeated(static_cast<qsizetype>(kMegabyte / piece.size()));
+    for (qint64 written = 0; written < megabytes; ++written)
+        file.write(block);
+    return path;
 }
 
 /** The process's proportional set size in MiB: mapped pages shared with others counted in part. */
@@ -409,6 +428,39 @@ void BM_RtfShapes(benchmark::State& state)
     state.counters["pss_goal_mb"] = 4 * fileMegabytes + 64;
 }
 
+/**
+ * Ctrl+A, Ctrl+C in the plain view of a file of one-character lines, of
+ * bare line feeds and of carriage returns only: the copy's time to the
+ * clipboard, and the longest event-loop stall meanwhile (goal: 50 ms at most).
+ */
+void BM_CopyStall(benchmark::State& state)
+{
+    const QString paths[] = {
+        repeatedFile(QStringLiteral("one-character-lines-16MB.txt"), "x\n", 16),
+        repeatedFile(QStringLiteral("line-feeds-16MB.txt"), "\n", 16),
+        repeatedFile(QStringLiteral("carriage-returns-1024MB.txt"), "\r", 1024),
+    };
+    const QString& path = paths[state.range(0)];
+    ShownBox shown;
+    shown.box.setFileName(path);
+    forms::PlainTextView* view = shown.box.plainTextView();
+    double longestStall = 0;
+    for (auto _ : state) {
+        QApplication::clipboard()->clear();
+        view->selectAll();
+        const Clock::time_point start = Clock::now();
+        view->copy();
+        longestStall = std::max(longestStall, longestStallUntil([view] { return !view->copying(); }));
+        state.SetIterationTime(millisecondsSince(start) / 1000);
+    }
+    // The same wait with nothing copied: what the machine's other work costs the event loop meanwhile.
+    const Clock::time_point idleStart = Clock::now();
+    state.counters["idle_stall_ms"] = longestStallUntil([idleStart] { return millisecondsSince(idleStart) > 2000; });
+    state.counters["file_mb"] = static_cast<double>(QFileInfo(path).size()) / kMegabyte;
+    state.counters["copied_mchars"] = static_cast<double>(QApplication::clipboard()->text().size()) / 1e6;
+    state.counters["longest_stall_ms"] = longestStall;
+}
+
 BENCHMARK(BM_PlainFirstScreen)
     ->Args({ 10, 0 })
     ->Args({ 1024, 0 })
@@ -432,6 +484,14 @@ BENCHMARK(BM_RtfShapes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_CopyStall)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("file")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_IndexOneGigabyte)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QImageWriter>
 
 #include "latency/figures.h"
+#include "latency/playrows.h"
 #include "latency/startrows.h"
 #include "latency/xsession.h"
 #include "photo.h"
@@ -381,8 +382,10 @@ int run(int argc, char** argv)
         }
         fs::remove_all(config);
     }
-    const std::vector<std::string> startLines = measureStartRows(
+    std::vector<std::string> startLines = measureStartRows(
         { settings.rounds, settings.pauseSeconds, settings.rowFilter, settings.program, ORBALUX_BAREWEB, samples });
+    for (std::string& line : measurePlayRows({ settings.rounds, settings.rowFilter, settings.program, samples }))
+        startLines.push_back(std::move(line));
     printTable(rows, figures, startLines, settings);
     return 0;
 }

@@ -15,6 +15,8 @@ packages=(
     libjpeg62-turbo-dev libpng-dev
     # TIFF files Qt's reader refuses
     libtiff-dev
+    # pictures in their true colours: embedded and screen colour profiles
+    liblcms2-dev libxcb1-dev
     # playback formats
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont

@@ -7,6 +7,7 @@
 #include <QStackedLayout>
 
 #include "errors/runtimeerror.h"
+#include "runtime/events.h"
 #include "text/plaintextview.h"
 #include "text/richtextview.h"
 #include "text/textfile.h"
@@ -56,6 +57,7 @@ RichTextBox::RichTextBox(QWidget* parent)
     paintBlackOnWhite(m_plain);
     paintBlackOnWhite(m_rich);
     m_layout->setCurrentWidget(m_plain);
+    m_plain->onReadError = [this](const RuntimeError& error) { readFailed(error); };
 }
 
 RichTextBox::~RichTextBox()
@@ -82,6 +84,28 @@ void RichTextBox::setFileName(const QString& path)
         throw RuntimeError(OutOfMemory, path);
     }
     m_fileName = path;
+    shownAnew();
+}
+
+void RichTextBox::shownAnew()
+{
+    ++m_shown;
+    m_readErrorReported = false;
+}
+
+void RichTextBox::readFailed(const RuntimeError& error)
+{
+    if (m_readErrorReported)
+        return;
+    m_readErrorReported = true;
+    // From the event loop: the error may have come up in the middle of a paint.
+    QMetaObject::invokeMethod(
+        this,
+        [this, error, shown = m_shown] {
+            if (shown == m_shown && onReadError)
+                dispatch([this, &error] { onReadError(error); });
+        },
+        Qt::QueuedConnection);
 }
 
 void RichTextBox::showRichText(std::shared_ptr<const TextFile> file)
@@ -142,7 +166,9 @@ void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
 
 void RichTextBox::rtfReadFailed(int number)
 {
+    // The first part stays shown; the error is told as the load would have told it.
     m_rtfReadError = number;
+    readFailed(RuntimeError(number, m_fileName));
 }
 
 void RichTextBox::stopReadingRtf()
@@ -168,6 +194,7 @@ void RichTextBox::clear()
     m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
     m_fileName.clear();
+    shownAnew();
 }
 
 void RichTextBox::setText(const QString& text)
@@ -181,6 +208,7 @@ void RichTextBox::setText(const QString& text)
     m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
     m_fileName.clear();
+    shownAnew();
 }
 
 QString RichTextBox::Text() const

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -15,6 +16,7 @@ namespace forms {
 
 class PlainTextView;
 class RichTextView;
+class RuntimeError;
 class TextFile;
 
 /**
@@ -25,7 +27,10 @@ class TextFile;
  * time, so that files of any size and shape open at once. An RTF file
  * longer than rtfFirstPart shows the document its first part makes at once
  * and the whole document once a second thread has read it; nothing more
- * than the first part is read on the user-interface thread.
+ * than the first part is read on the user-interface thread. A read error
+ * after the load (scrolling a plain text, its row index, the second
+ * thread's RTF read) leaves the control showing what it showed and raises
+ * ReadError.
  */
 class RichTextBox : public Control<QWidget> {
 public:
@@ -44,10 +49,19 @@ public:
      * while the rest of an RTF document is read, goes to rtfReadFailed.
      */
     void setFileName(const QString& path);
-    /** The text as shown, without formatting; lines end with LF. */
+    /** The text as shown, without formatting; lines end with LF. @throws RuntimeError for a read error of a plain text.
+     */
     QString Text() const;
     /** Shows a text of its own (a design line), with no file behind it. */
     void setText(const QString& text);
+
+    /**
+     * The ReadError event: a read of the file shown failed after its load,
+     * with the error the load would have raised. Raised through the
+     * dispatcher, on the window's thread outside any paint, at most once per
+     * file shown.
+     */
+    std::function<void(const RuntimeError&)> onReadError;
 
     /** True while the control shows an RTF document, in richTextView. */
     bool showsRichText() const;
@@ -77,6 +91,10 @@ private:
     void stopReadingRtf();
     void showPlainText(std::shared_ptr<const TextFile> file);
     void clear();
+    /** Raises ReadError for the file shown now, once, from the event loop. */
+    void readFailed(const RuntimeError& error);
+    /** A file, an empty control or a text of its own is shown: its read errors have not been reported. */
+    void shownAnew();
 
     QString m_fileName;
     QStackedLayout* m_layout = nullptr;
@@ -86,6 +104,9 @@ private:
     quint64 m_rtfShown = 0;
     int m_rtfReadError = 0;
     bool m_readsRtf = false;
+    /** Counts what the control has shown, so that a read error of an earlier file is not reported. */
+    quint64 m_shown = 0;
+    bool m_readErrorReported = false;
     std::jthread m_rtfReader;
 };
 

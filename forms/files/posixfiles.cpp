@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include "errors/runtimeerror.h"
 #include "files/names.h"
@@ -34,6 +35,35 @@ QString parentFolder(const QString& path)
 {
     ::close(fd);
     raiseForErrno(error, path);
+}
+
+struct InjectedFault {
+    std::atomic<bool> set = false;
+    std::mutex mutex;
+    ReadFault fault;
+};
+
+InjectedFault& injectedFault()
+{
+    static InjectedFault injected;
+    return injected;
+}
+
+/** How many of count bytes at offset of path a read may return, or -1 with errno set when it fails. */
+qint64 allowedByFault(const QString& path, qint64 count, qint64 offset)
+{
+    InjectedFault& injected = injectedFault();
+    if (!injected.set.load(std::memory_order_relaxed))
+        return count;
+    const std::scoped_lock lock(injected.mutex);
+    const ReadFault& fault = injected.fault;
+    if (!injected.set || (!fault.path.isEmpty() && fault.path != path) || offset + count <= fault.from
+        || offset >= fault.to || count == 0)
+        return count;
+    if (offset < fault.from)
+        return fault.from - offset;
+    errno = fault.error;
+    return -1;
 }
 
 int openNonBlocking(const QByteArray& bytes)
@@ -128,7 +158,8 @@ OpenFile::~OpenFile()
 QByteArray OpenFile::readAll(qint64 maxBytes)
 {
     // The size found at the open is the end: a file another program is still writing would never end.
-    const qint64 end = maxBytes >= 0 ? std::min(maxBytes, m_size) : m_size;
+    const qint64 size = m_size;
+    const qint64 end = maxBytes >= 0 ? std::min(maxBytes, size) : size;
     QByteArray data(end, Qt::Uninitialized);
     qint64 done = 0;
     while (done < end) {
@@ -145,12 +176,35 @@ QByteArray OpenFile::readAll(qint64 maxBytes)
 
 qint64 OpenFile::readAt(char* buffer, qint64 count, qint64 offset) const
 {
-    const qint64 wanted = std::clamp<qint64>(m_size - offset, 0, count);
-    ssize_t got = 0;
-    do
-        got = ::pread(m_fd, buffer, static_cast<size_t>(wanted), static_cast<off_t>(offset));
-    while (got < 0 && errno == EINTR);
+    const qint64 wanted = allowedByFault(m_path, std::clamp<qint64>(m_size - offset, 0, count), offset);
+    ssize_t got = -1;
+    if (wanted >= 0) {
+        do
+            got = ::pread(m_fd, buffer, static_cast<size_t>(wanted), static_cast<off_t>(offset));
+        while (got < 0 && errno == EINTR);
+    }
+    if (got < 0) {
+        int none = 0;
+        m_readError.compare_exchange_strong(none, errno);
+    }
     return got;
+}
+
+qint64 OpenFile::updateSize()
+{
+    struct stat info { };
+    if (::fstat(m_fd, &info) != 0)
+        raiseForErrno(errno, m_path);
+    m_size = info.st_size;
+    return info.st_size;
+}
+
+void setReadFault(const std::optional<ReadFault>& fault)
+{
+    InjectedFault& injected = injectedFault();
+    const std::scoped_lock lock(injected.mutex);
+    injected.fault = fault.value_or(ReadFault {});
+    injected.set = fault.has_value();
 }
 
 QString currentFolder()

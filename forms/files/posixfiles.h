@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
+#include <cerrno>
+#include <limits>
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,6 +44,22 @@ QString normalisedFolder(const QString& path);
 bool isFolder(const QString& path);
 
 /**
+ * A read failure made on purpose, for tests: reads of the file at path
+ * (of every file when path is empty) fail with errno value error in the
+ * bytes from offset from up to to, and a read that begins before them stops
+ * there, as a disk's read stops at a bad block.
+ */
+struct ReadFault {
+    QString path;
+    qint64 from = 0;
+    int error = EIO;
+    qint64 to = std::numeric_limits<qint64>::max();
+};
+
+/** Makes every OpenFile read fail as fault says from now on; nullopt ends it. For tests only. */
+void setReadFault(const std::optional<ReadFault>& fault);
+
+/**
  * An open regular file, closed with the object.
  * @note Opened with O_NONBLOCK and O_CLOEXEC, so a FIFO or a device never
  * blocks the caller: anything but a regular file is refused with 75.
@@ -52,7 +73,13 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
 
     int descriptor() const { return m_fd; }
+    /** The size found at the open, or at the last updateSize(). */
     qint64 size() const { return m_size; }
+    /**
+     * Looks at the file's size as it is now, for a file that may shrink or
+     * grow while it is read. @throws RuntimeError when the system cannot tell it.
+     */
+    qint64 updateSize();
     /**
      * Reads the whole file as it was when opened, at most maxBytes of it:
      * what another program appends meanwhile is not read.
@@ -60,14 +87,21 @@ public:
      */
     QByteArray readAll(qint64 maxBytes = -1);
     /**
-     * Reads up to count bytes at offset, never past the size found at the
-     * open; 0 at that end, -1 with errno set for a read error.
+     * Reads up to count bytes at offset, never past size(); 0 at that end,
+     * -1 with errno set for a read error. Other threads may read at the same time.
      */
     qint64 readAt(char* buffer, qint64 count, qint64 offset) const;
+    /**
+     * The errno value of the first read that failed, 0 while none has: a
+     * reader that ends quietly on a failed read (a decoding library) is
+     * still caught out by its caller.
+     */
+    int readError() const { return m_readError; }
 
 private:
     int m_fd = -1;
-    qint64 m_size = 0;
+    std::atomic<qint64> m_size = 0;
+    mutable std::atomic<int> m_readError = 0;
     QString m_path;
 };
 

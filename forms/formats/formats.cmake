@@ -15,6 +15,7 @@ add_library(forms_formats STATIC
     ${CMAKE_CURRENT_LIST_DIR}/lists/sortkeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media/midifile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media/playtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pictures/colourconversion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/jpegreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/pngreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/region.cpp
@@ -58,6 +59,9 @@ target_link_libraries(forms_formats PRIVATE PkgConfig::LIBTIFF)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 target_link_libraries(forms_formats PRIVATE PkgConfig::LIBJPEG PkgConfig::LIBPNG)
+# Pictures in their true colours: embedded colour profiles converted to the screen's.
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+target_link_libraries(forms_formats PRIVATE PkgConfig::LCMS2)
 # ZIP-compressed PSD channels.
 find_package(ZLIB REQUIRED)
 target_link_libraries(forms_formats PRIVATE ZLIB::ZLIB)

@@ -184,8 +184,25 @@ printf '<?xml version="1.0"?><MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="st
 printf 'v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 9 RTP/AVP 0\r\n' >"$out/media/sdp.wav"
 printf 'ffconcat version 1.0\nfile http://127.0.0.1:9/a.wav\n' >"$out/media/concat.wav"
 
+# Colour profiles: a byte choosing what the profile is put to, then the profile:
+# the system's profiles, and the sRGB profile cut short and with a gigabyte declared.
+mkdir -p "$out/profile"
+profile_seed() { { printf '%b' "\\x0$2"; cat "$3"; } >"$out/profile/$1-$2.bin"; }
+for icc in /usr/share/color/icc/*/*.ic[cm]; do
+    [ -f "$icc" ] || continue
+    for use in 0 1 2; do profile_seed "$(basename "${icc%.*}")" "$use" "$icc"; done
+done
+srgb=$(find /usr/share/color/icc -iname '*srgb*.ic[cm]' 2>/dev/null | head -n 1)
+if [ -n "$srgb" ]; then
+    head -c 300 "$srgb" >"$work/cut.icc"
+    profile_seed cut 0 "$work/cut.icc"
+    { printf '\x40\x00\x00\x00'; tail -c +5 "$srgb"; } >"$work/gigabyte.icc"
+    profile_seed gigabyte 0 "$work/gigabyte.icc"
+fi
+
 corpora=${ORBALUX_CORPORA:-$(dirname "$0")/../../../shared/corpora}
 if [ -d "$corpora" ]; then
+    for icc in $(find "$corpora" -iname '*.ic[cm]' -size -1M 2>/dev/null); do profile_seed "$(basename "${icc%.*}")" 0 "$icc"; done
     find "$corpora/kimageformats/tga" "$corpora/pillow/tga" "$corpora/image-rs/images/tga" -name '*.tga' \
         -size -100k -exec cp {} "$out/tga/" \; 2>/dev/null || true
     find "$corpora/kimageformats/pcx" "$corpora/pillow/pcx" -name '*.pcx' -size -100k -exec cp {} "$out/pcx/" \; \

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "media/mediaprobe.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -45,7 +43,7 @@ constexpr const char* kLocalProtocols = "file";
 
 /** The opened file as libavformat reads it: our own offset on the descriptor. */
 struct FileSource {
-    int fd = -1;
+    const OpenFile* file = nullptr;
     int64_t size = 0;
     int64_t offset = 0;
     int error = 0; ///< errno of a failed read
@@ -54,10 +52,7 @@ struct FileSource {
 int readSource(void* opaque, uint8_t* buffer, int size)
 {
     auto* source = static_cast<FileSource*>(opaque);
-    ssize_t got = -1;
-    do
-        got = ::pread(source->fd, buffer, static_cast<size_t>(size), static_cast<off_t>(source->offset));
-    while (got < 0 && errno == EINTR);
+    const qint64 got = source->file->readAt(reinterpret_cast<char*>(buffer), size, source->offset);
     if (got < 0) {
         source->error = errno;
         return AVERROR(source->error);
@@ -231,7 +226,7 @@ bool hasPlayableData(AVFormatContext* context, const std::vector<bool>& playable
 
 MediaInfo probeContainer(OpenFile& file, const QString& path)
 {
-    FileSource source { file.descriptor(), file.size(), 0, 0 };
+    FileSource source { &file, file.size(), 0, 0 };
     SteadyClock::time_point deadline = SteadyClock::now() + kTimeLimit;
     const IoContext io = openSource(source);
     const FormatContext context = openContainer(io.get(), encodeName(path), &deadline, source, path);
@@ -247,7 +242,8 @@ MediaInfo probeContainer(OpenFile& file, const QString& path)
         info.hasAudio = info.hasAudio || !video;
         info.hasVideo = info.hasVideo || video;
     }
-    if ((!info.hasAudio && !info.hasVideo) || !hasPlayableData(context.get(), playable))
+    // A read that failed fails the check even where the reader made do without the bytes.
+    if ((!info.hasAudio && !info.hasVideo) || !hasPlayableData(context.get(), playable) || source.error != 0)
         raiseFailure(source, path);
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
         info.durationMs = context->duration / (AV_TIME_BASE / 1000);

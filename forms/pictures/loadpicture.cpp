@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -17,6 +18,7 @@
 #include "errors/runtimeerror.h"
 #include "files/filedevice.h"
 #include "files/posixfiles.h"
+#include "pictures/colourconversion.h"
 #include "pictures/jpegreader.h"
 #include "pictures/ownformats.h"
 #include "pictures/pngreader.h"
@@ -148,12 +150,12 @@ ByteSource sourceOf(const OpenFile& file)
         file.size() };
 }
 
-/** The picture of a reader's result; nothing when the reader leaves the file to others. */
-std::optional<QImage> pictureOf(readers::Result result, const QString& path)
+/** A reader's result when it decoded the picture; nothing when the reader leaves the file to others. */
+std::optional<readers::Result> pictureOf(readers::Result result, const QString& path)
 {
     switch (result.outcome) {
     case readers::Outcome::Decoded:
-        return std::move(result.image);
+        return result;
     case readers::Outcome::TooLarge:
         throw RuntimeError(OutOfMemory, path);
     case readers::Outcome::Malformed:
@@ -176,10 +178,10 @@ QImage keptPixels(const QSize& size, QImage::Format format)
  * A JPEG or PNG decoded by our own readers, straight into the pixels of the
  * region a screen can show; nothing when they leave the file to Qt's.
  */
-std::optional<QImage> decodeRegion(QImageReader& reader, OpenFile& file, const QString& path)
+std::optional<readers::Result> decodeRegion(QImageReader& reader, OpenFile& file, const QString& path)
 {
     if (reader.format() == "jpeg") {
-        const JpegRequest request { reader.size(), reader.transformation(), pictureRegion(), budgetLeft() };
+        const JpegRequest request { reader.size(), reader.transformation(), pictureRegion(), budgetLeft(), true };
         return pictureOf(readJpeg(sourceOf(file), request, keptPixels), path);
     }
     // Qt's reader turns no PNG; should a later one, the generic path keeps doing it.
@@ -195,29 +197,46 @@ readers::Limits ownLimits()
     return { budgetLeft(), pictureRegion() };
 }
 
-/** The picture and the whole picture's size in its own pixels. */
+/** The picture, the whole picture's size in its own pixels and what its colours mean. */
 struct Decoded {
     QImage image;
     QSize pixelSize;
+    QByteArray profile; ///< empty for sRGB
+    bool cmyk = false; ///< image holds inverted CMYK, for profile
 };
+
+Decoded decodedOf(readers::Result&& result)
+{
+    const QSize whole = result.wholeSize();
+    return { std::move(result.image), whole, std::move(result.profile), result.cmyk };
+}
 
 /** A file Qt's readers refuse: the kinds they leave out go to readers of our own, anything else is undecodable. */
 Decoded refusedByQt(QIODevice& device, const QString& path)
 {
-    if (std::optional<QImage> own = readers::decodeRefusedByQt(device, ownLimits(), path)) {
-        const QSize size = own->size();
-        return { std::move(*own), size };
-    }
+    if (std::optional<readers::Result> own = readers::decodeRefusedByQt(device, ownLimits(), path))
+        return decodedOf(std::move(*own));
     throw RuntimeError(InvalidPicture, path);
+}
+
+/** The colour profile of a picture Qt's reader decoded: a BMP's header's, or what the reader found. */
+QByteArray profileOfQtsPicture(const QByteArray& format, const QImage& image, OpenFile& file)
+{
+    if (format != "bmp")
+        return image.colorSpace().iccProfile();
+    QByteArray head(readers::kHeadBytes, Qt::Uninitialized);
+    head.truncate(qsizetype(std::max<qint64>(0, file.readAt(head.data(), head.size(), 0))));
+    return readers::bmpProfile(head, [&file](qint64 at, qint64 count) {
+        QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+        return file.readAt(bytes.data(), count, at) == count ? bytes : QByteArray();
+    });
 }
 
 Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
 {
     // Formats Qt lacks (and TGA in full) go to our own readers, by content.
-    if (std::optional<QImage> own = readers::decodeOwnFormat(device, ownLimits(), path)) {
-        const QSize size = own->size();
-        return { std::move(*own), size };
-    }
+    if (std::optional<readers::Result> own = readers::decodeOwnFormat(device, ownLimits(), path))
+        return decodedOf(std::move(*own));
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     allowBudget(reader);
@@ -226,22 +245,57 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
         return refusedByQt(device, path);
     if (failsStreamCheck(reader.format(), device))
         throw RuntimeError(InvalidPicture, path);
-    if (std::optional<QImage> region = decodeRegion(reader, file, path))
-        return { std::move(*region), uprightSize(reader.size(), reader.transformation()) };
+    if (std::optional<readers::Result> region = decodeRegion(reader, file, path))
+        return decodedOf(std::move(*region));
     const qint64 bytes = decodedBytes(reader.size());
     if (bytes > budgetLeft())
         throw RuntimeError(OutOfMemory, path);
     QImage image = preparedImage(reader.size(), reader.imageFormat(), bytes);
+    const QByteArray format = reader.format(); // the reader forgets it once it has read
     if (!reader.read(&image) || image.isNull())
         return refusedByQt(device, path);
     const QSize size = image.size();
-    return { std::move(image), size };
+    QByteArray profile = profileOfQtsPicture(format, image, file);
+    return { std::move(image), size, std::move(profile) };
+}
+
+/**
+ * The picture's colours as the screen's profile shows them. A profile that
+ * cannot be used leaves the picture as an untagged one: sRGB.
+ */
+void toScreenColours(Decoded& decoded)
+{
+    const colour::Pixels pixels = decoded.cmyk ? colour::Pixels::InvertedCmyk : colour::Pixels::Rgb;
+    if (colour::toScreenColours(decoded.image, decoded.profile, pixels))
+        return;
+    if (decoded.cmyk)
+        invertedCmykToRgb(decoded.image);
+    colour::toScreenColours(decoded.image, {});
 }
 
 /** Bytes a shown pixmap holds, at its real depth. */
 qint64 heldBytesOf(const QPixmap& pixmap)
 {
     return (qint64(pixmap.width()) * pixmap.height() * std::max(pixmap.depth(), 8) + 7) / 8;
+}
+
+/**
+ * The picture decoded, or the file layer's error for a read that failed:
+ * decoders take a failed read for a damaged or short file and make do with
+ * what they read.
+ */
+Decoded decodeRead(QIODevice& device, OpenFile& file, const QString& path)
+{
+    std::optional<Decoded> decoded;
+    try {
+        decoded = decode(device, file, path);
+    } catch (const RuntimeError&) {
+        if (file.readError() == 0)
+            throw;
+    }
+    if (file.readError() != 0)
+        raiseForErrno(file.readError(), path);
+    return std::move(*decoded);
 }
 
 } // namespace
@@ -271,7 +325,8 @@ std::shared_ptr<const PictureSource> stampOf(const OpenFile& file, const QString
 Picture loadOpened(OpenFile& file, const QString& path)
 {
     FileDevice device(file);
-    Decoded decoded = decode(device, file, path);
+    Decoded decoded = decodeRead(device, file, path);
+    toScreenColours(decoded);
     decoded.image.setDevicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0);
     // The pixmap takes over the image's pixels where the formats agree: one copy in memory.
     QPixmap pixmap = QPixmap::fromImage(std::move(decoded.image));

@@ -8,12 +8,12 @@ namespace forms::readers {
 
 namespace {
 
-/** The picture of a reader's result; nothing when it was not the reader's format. */
-std::optional<QImage> pictureOf(Result result, const QString& path)
+/** A reader's result when it decoded the picture; nothing when it was not the reader's format. */
+std::optional<Result> pictureOf(Result result, const QString& path)
 {
     switch (result.outcome) {
     case Outcome::Decoded:
-        return std::move(result.image);
+        return result;
     case Outcome::TooLarge:
         throw RuntimeError(OutOfMemory, path);
     case Outcome::Malformed:
@@ -31,24 +31,34 @@ QByteArray wholeFile(QIODevice& device, qint64 budget, const QString& path)
     if (size > budget)
         throw RuntimeError(OutOfMemory, path);
     device.seek(0);
-    // What is there, up to the size found at the open: a file that shrank meanwhile reads as cut short.
-    return device.read(size);
+    // What is there, up to the size found at the open: a file that shrank meanwhile reads as cut short. A
+    // device's read stops at a short read, so it is read again until the end or a failure, which the file records.
+    QByteArray data(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = device.read(data.data() + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    data.truncate(done);
+    return data;
 }
 
 } // namespace
 
-std::optional<QImage> decodeOwnFormat(QIODevice& device, const Limits& limits, const QString& path)
+std::optional<Result> decodeOwnFormat(QIODevice& device, const Limits& limits, const QString& path)
 {
     if (!claimedByContent(device.peek(kHeadBytes), device.size()))
         return std::nullopt;
     const QByteArray data = wholeFile(device, limits.budget, path);
     // The file's bytes are held while it decodes: the pixels may take what is left.
-    std::optional<QImage> image = pictureOf(readByContent(data, { limits.budget - data.size(), limits.region }), path);
+    std::optional<Result> image = pictureOf(readByContent(data, { limits.budget - data.size(), limits.region }), path);
     device.seek(0); // for Qt's readers
     return image;
 }
 
-std::optional<QImage> decodeRefusedByQt(QIODevice& device, const Limits& limits, const QString& path)
+std::optional<Result> decodeRefusedByQt(QIODevice& device, const Limits& limits, const QString& path)
 {
     device.seek(0);
     const QByteArray head = device.peek(kHeadBytes);

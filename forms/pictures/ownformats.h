@@ -11,18 +11,18 @@
 namespace forms::readers {
 
 /**
- * The picture of an open file when one of our own readers takes it by
- * content (see readers.h); nothing when none does, the file's
+ * The decoded picture of an open file when one of our own readers takes it
+ * by content (see readers.h); nothing when none does, the file's
  * position unmoved.
  * @throws RuntimeError 7 larger than the budget, 481 malformed.
  */
-std::optional<QImage> decodeOwnFormat(QIODevice& device, const Limits& limits, const QString& path);
+std::optional<Result> decodeOwnFormat(QIODevice& device, const Limits& limits, const QString& path);
 
 /**
  * The picture of a file that Qt's reader refused, when one of the readers
  * taken after Qt's takes it by content; nothing when none does.
  * @throws RuntimeError 7 larger than the budget, 481 malformed.
  */
-std::optional<QImage> decodeRefusedByQt(QIODevice& device, const Limits& limits, const QString& path);
+std::optional<Result> decodeRefusedByQt(QIODevice& device, const Limits& limits, const QString& path);
 
 } // namespace forms::readers

@@ -8,6 +8,7 @@
 
 #include "accessibility/accessibility.h"
 #include "media/backend.h"
+#include "pictures/screenprofile.h"
 #include "runtime/app.h"
 #include "runtime/events.h"
 #include "runtime/fonts.h"
@@ -56,6 +57,7 @@ void prepareApplication(QApplication& app, const QString& title)
     installAccessibility();
     // Programs end through End() or when their last window is unloaded.
     app.setQuitOnLastWindowClosed(true);
+    followScreenProfile();
 }
 
 int runEventLoop(QApplication& app)

@@ -20,7 +20,7 @@ void prepareProcess();
 /** The environment part of prepareProcess(): sandbox and platform choice only. */
 void chooseStartupEnvironment();
 
-/** Applies the runtime's defaults to a new application: default font, title. */
+/** Applies the runtime's defaults to a new application: default font, title, the screen's colour profile. */
 void prepareApplication(QApplication& app, const QString& title);
 
 /** Runs the event loop, unless End() already ran during start-up. */

@@ -166,6 +166,36 @@ TEST(PagedText, AFileOfNothingButLineEndsKeepsOneOffsetPerBlockOfRows)
     EXPECT_EQ(text.lastRowsStart(2), kRows - 2);
 }
 
+TEST(PagedText, TextBetweenTwoPlacesIsTheirLinesJoinedByLineFeeds)
+{
+    // Larger than a copy's piece of the file, in one and two bytes per unit, with a two-unit line end.
+    const QStringList lines = sampleLines(120000);
+    const EncodingCase encodings[] = { kEncodings[0], kEncodings[3], kEncodings[2] };
+    fixtures::TempTree tree;
+    for (const EncodingCase& encoding : encodings) {
+        SCOPED_TRACE(encoding.name);
+        QStringList expected = lines;
+        if (QByteArray(encoding.encoding) == "windows-1250")
+            expected.replaceInStrings(QStringLiteral("😀"), QStringLiteral("x"));
+        const QByteArray bytes = encodedFile(expected.join(QLatin1String("\r\n")), encoding);
+        ASSERT_GT(bytes.size(), qint64 { 4 } << 20);
+        const PagedText text(openText(tree.file(QStringLiteral("text.txt"), bytes)));
+        ASSERT_TRUE(waitForIndex(text));
+        const qint64 last = expected.size() - 1;
+        const TextPosition from { text.startOfRow(3), 2 };
+        const TextPosition to { text.startOfRow(last), 5 };
+        const QString between = text.textBetween(from, to, qint64 { 1 } << 40);
+        EXPECT_EQ(between,
+            expected[3].mid(2) + u'\n' + expected.mid(4, last - 4).join(u'\n') + u'\n' + expected[last].left(5));
+        // A limit ends the text with the row that reaches it.
+        const qint64 limit = text.startOfRow(101) - from.rowStart;
+        EXPECT_EQ(
+            text.textBetween(from, to, limit), expected[3].mid(2) + u'\n' + expected.mid(4, 97).join(u'\n') + u'\n');
+        // Within one row.
+        EXPECT_EQ(text.textBetween({ from.rowStart, 2 }, { from.rowStart, 7 }, limit), expected[3].mid(2, 5));
+    }
+}
+
 class ShownView {
 public:
     ShownView()
@@ -226,6 +256,80 @@ TEST(PlainTextView, AFileThatShrinksOrIsReplacedWhileShownShowsWhatItCan)
     ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     view.viewport()->repaint();
     EXPECT_EQ(view.paintedRows(), QStringList { QStringLiteral("another file") });
+}
+
+/** The bytes of the first count lines, each ended by LF. */
+qint64 bytesOfLines(const QStringList& lines, qsizetype count)
+{
+    return (lines.mid(0, count).join(u'\n') + u'\n').toUtf8().size();
+}
+
+TEST(PlainTextView, FollowsAFileThatShrinksOrGrowsWhileShown)
+{
+    const QStringList lines = sampleLines(20000);
+    fixtures::TempTree tree;
+    const QString path = tree.file(QStringLiteral("log.txt"), (lines.join(u'\n') + u'\n').toUtf8());
+    ShownView shown;
+    PlainTextView& view = shown.view;
+    view.setFile(openText(path));
+    ASSERT_TRUE(waitForIndex(*view.pagedText()));
+    const qsizetype rows = view.visibleRowCount();
+    const auto paintedFirst = [&view] {
+        view.viewport()->repaint();
+        return view.paintedRows().isEmpty() ? QStringLiteral("(nothing)") : view.paintedRows().front();
+    };
+    const auto paintedLast = [&view] {
+        view.viewport()->repaint();
+        return view.paintedRows().isEmpty() ? QStringLiteral("(nothing)") : view.paintedRows().back();
+    };
+
+    // Shown far down, then cut to a quarter (a log rotated in place): every key gets out, to rows that are there.
+    view.verticalScrollBar()->setValue(15000);
+    ASSERT_EQ(paintedFirst(), lines[15000]);
+    qsizetype kept = 5000;
+    truncateFile(path, bytesOfLines(lines, kept));
+    for (const Qt::Key key : { Qt::Key_PageUp, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End }) {
+        SCOPED_TRACE(key);
+        view.verticalScrollBar()->setValue(15000);
+        QTest::keyClick(&view, key);
+        EXPECT_EQ(paintedLast(), lines[kept - 1]);
+    }
+    // End shows the last rows as they are now; PageUp and Up go on from there.
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(paintedFirst(), lines[kept - rows]);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    EXPECT_EQ(paintedFirst(), lines[kept - 2 * rows]);
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(paintedFirst(), lines[kept - 2 * rows - 1]);
+    // The scroll range counts the rows there are now.
+    ASSERT_TRUE(waitForIndex(*view.pagedText()));
+    EXPECT_EQ(view.pagedText()->rowCount(), kept);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.verticalScrollBar()->maximum() == kept - view.visibleRowCount(); }))
+        << view.verticalScrollBar()->maximum();
+
+    // A paint that needs more rows than it has finds the file cut below the top: the view settles on the last rows.
+    view.verticalScrollBar()->setValue(4000);
+    kept = 3000;
+    truncateFile(path, bytesOfLines(lines, kept));
+    view.resize(view.width(), view.height() + 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintedLast() == lines[kept - 1]; }));
+    EXPECT_EQ(view.paintedRows().size(), view.visibleRowCount());
+    view.resize(view.width(), view.height() - 100);
+    QTest::keyClick(&view, Qt::Key_End);
+
+    // Grown again: End and PageDown from the last rows reach the rows added.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write((lines.mid(kept, 7000).join(u'\n') + u'\n').toUtf8());
+    }
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(paintedFirst(), lines[kept - rows + rows]);
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(paintedLast(), lines[kept + 7000 - 1]);
+    ASSERT_TRUE(waitForIndex(*view.pagedText()));
+    EXPECT_EQ(view.pagedText()->rowCount(), kept + 7000);
+    EXPECT_EQ(view.pagedText()->rowNumberOf(view.pagedText()->startOfRow(8000)), 8000);
 }
 
 QString sparseFile(fixtures::TempTree& tree, const QString& name, qint64 size)
@@ -318,6 +422,7 @@ TEST(PlainTextView, CopyTakesABoundedPartOfAHugeSelection)
     shown.view.setFocus();
     QTest::keyClick(&shown.view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&shown.view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.view.copying(); }));
     const QString copied = QApplication::clipboard()->text();
     EXPECT_EQ(copied.size(), PlainTextView::copyLimit);
     EXPECT_EQ(copied.count(QChar(u'\0')), copied.size());

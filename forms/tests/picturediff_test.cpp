@@ -251,6 +251,7 @@ void expectShownAlike(const QString& path, const QImage& reference)
 
 TEST(PictureSuites, EveryPictureImageMagickShowsIsShownAlike)
 {
+    const fixtures::ProfileBlind blind; // ImageMagick's decodes are not converted by their profiles
     if (!QDir(QStringLiteral(ORBALUX_CORPORA)).exists())
         GTEST_SKIP() << "public test suites not present at " ORBALUX_CORPORA;
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), { QStringLiteral("/usr/bin") });

@@ -18,6 +18,7 @@
 #include "errors/runtimeerror.h"
 #include "pictures/loadpicture.h"
 #include "pictures/readers/readers.h"
+#include "pictures/region.h"
 #include "picturetestkit.h"
 #include "temptree.h"
 
@@ -78,6 +79,7 @@ QByteArray bytesOf(const QString& path)
 
 TEST(PictureReaders, KImageFormatsSamplesShowTheirReferencePixels)
 {
+    const fixtures::ProfileBlind blind; // the references are the numbers, not converted by the profiles
     const QString root = kCorpora + QStringLiteral("/kimageformats");
     SKIP_WITHOUT(root);
     int compared = 0;
@@ -139,6 +141,7 @@ TEST(PictureReaders, TruevisionConformanceSamplesShowTheirReferencePixels)
 
 TEST(PictureReaders, PsdToolsSamplesShowTheCompositeAsImageMagickDoes)
 {
+    const fixtures::ProfileBlind blind; // ImageMagick's decodes are not converted by their profiles
     const QString root = kCorpora + QStringLiteral("/psd-tools");
     SKIP_WITHOUT(root);
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), { QStringLiteral("/usr/bin") });
@@ -258,8 +261,11 @@ TEST(PictureReaders, ComposedPsdShowsItsLayers)
     ASSERT_EQ(emoji.size(), QSize(4, 4));
     EXPECT_EQ(qRed(emoji.pixel(2, 2)) + qGreen(emoji.pixel(2, 2)) + qBlue(emoji.pixel(2, 2)), 0);
     EXPECT_NEAR(qAlpha(emoji.pixel(2, 2)), 128, 1);
-    const QImage fill = load(kCorpora + QStringLiteral("/psd-tools/unicode_pathname.psd"));
-    ASSERT_EQ(fill.size(), QSize(1024, 1352));
+    // Larger than the screen: the whole size is kept, the pixels only in the region a screen shows.
+    const Picture filled = LoadPicture(kCorpora + QStringLiteral("/psd-tools/unicode_pathname.psd"));
+    ASSERT_EQ(filled.pixelSize(), QSize(1024, 1352));
+    const QImage fill = filled.pixmap().toImage();
+    ASSERT_EQ(fill.size(), QSize(1024, 1352).boundedTo(pictureRegion()));
     EXPECT_EQ(fill.pixel(500, 700), qRgb(204, 204, 153));
 }
 

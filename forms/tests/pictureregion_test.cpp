@@ -349,6 +349,7 @@ TEST_F(RegionFixture, A16BitPngWithATransparentColourIsTransparentTheSameWayEach
 
 TEST_F(RegionFixture, EveryPngOfTheSuitesDecodesAsQtsReaderDecodesIt)
 {
+    const fixtures::ProfileBlind blind; // Qt's reader leaves gAMA and iCCP to the painter
     const QDir corpora(QStringLiteral(ORBALUX_CORPORA));
     if (!corpora.exists())
         GTEST_SKIP() << "public test suites not present at " ORBALUX_CORPORA;

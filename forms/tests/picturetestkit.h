@@ -21,6 +21,7 @@
 
 #include "errornumber.h"
 #include "filebytes.h"
+#include "pictures/colourconversion.h"
 #include "pictures/loadpicture.h"
 
 namespace forms::fixtures {
@@ -36,6 +37,18 @@ inline QByteArray aniOf(const QByteArray& icon)
     const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
     return riffChunk("RIFF", form);
 }
+
+/**
+ * While it lives, pictures show by their decoded numbers, their colour
+ * profiles ignored: for comparing decoders with references that ignore them
+ * too (the colour conversion has tests of its own).
+ */
+struct ProfileBlind {
+    ProfileBlind() { colour::setProfilesIgnored(true); }
+    ~ProfileBlind() { colour::setProfilesIgnored(false); }
+    ProfileBlind(const ProfileBlind&) = delete;
+    ProfileBlind& operator=(const ProfileBlind&) = delete;
+};
 
 /** The number LoadPicture fails with on path, 0 when it loads. */
 inline int errorOf(const QString& path)

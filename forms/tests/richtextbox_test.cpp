@@ -331,6 +331,7 @@ TEST(PlainTextView, SelectsWithTheMouseAndCopies)
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(view.selectedText(), QStringLiteral("first line\n\tsecond\nthird"));
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return !view.copying(); }));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first line\n\tsecond\nthird"));
 }
 

@@ -15,6 +15,10 @@ namespace {
 constexpr qint64 kPieceBytes = qint64 { 64 } << 10;
 // How far back a line start is looked for; a longer line is cut into rows from an assumed start.
 constexpr qint64 kLookBack = qint64 { 1 } << 20;
+// The bytes a copy reads at a time: a few reads for the largest copy, whatever the rows.
+constexpr qint64 kCopyPieceBytes = qint64 { 4 } << 20;
+// How often, in rows, a copy looks whether it is still wanted.
+constexpr qint64 kRowsPerStopCheck = 1024;
 // Rows are estimated at this length until some have been seen.
 constexpr double kDefaultRowBytes = 80;
 constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
@@ -44,6 +48,16 @@ qint64 PagedText::textEnd() const
     return m_file->size();
 }
 
+bool PagedText::followSize()
+{
+    const qint64 before = m_file->size();
+    if (!m_file->updateSize())
+        return false;
+    m_index->forgetFrom(std::min(before, m_file->size()));
+    m_sampleAverage = 0;
+    return true;
+}
+
 std::vector<RowEnd> PagedText::scan(qint64 start, size_t count, qint64 until) const
 {
     RowScanner scanner(m_file->encoding(), start);
@@ -71,11 +85,11 @@ std::vector<TextRow> PagedText::rowsFrom(qint64 start, size_t count) const
     rows.reserve(ends.size());
     qint64 rowStart = start;
     for (const RowEnd& end : ends) {
-        // Bytes gone since the scan (a file shrinking now) leave the row short, never out of range.
-        const qint64 from = std::min<qint64>(rowStart - start, bytes.size());
-        const qint64 to = std::min<qint64>(end.contentEnd - start, bytes.size());
+        // Bytes gone since the scan (a file shrinking now) end the rows: none is made up of what is not there.
+        if (end.contentEnd - start > bytes.size())
+            break;
         rows.push_back(TextRow { rowStart, end.contentEnd, end.next,
-            m_file->decode(QByteArrayView(bytes).sliced(from, std::max<qint64>(0, to - from))) });
+            m_file->decode(QByteArrayView(bytes).sliced(rowStart - start, end.contentEnd - rowStart)) });
         rowStart = end.next;
     }
     return rows;
@@ -132,6 +146,8 @@ qint64 PagedText::rowStartAt(qint64 offset) const
 qint64 PagedText::moveBy(qint64 start, qint64 count) const
 {
     const qint64 first = textStart();
+    // A place past the end (of a file that shrank) counts from the end.
+    start = std::min(start, textEnd());
     if (count > 0) {
         const std::vector<RowEnd> ends = scan(start, static_cast<size_t>(count), kNoLimit);
         // Where the last row ends no row starts: the end of the file, or of what a shrunk file still has.
@@ -222,25 +238,68 @@ qint64 PagedText::rowCount() const
 
 QString PagedText::textBetween(TextPosition from, TextPosition to, qint64 maxBytes) const
 {
+    return forms::textBetween(*m_file, from, to, maxBytes);
+}
+
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+/** True when text in the encoding may be plain ASCII, which reads the same in it. */
+bool asciiCompatible(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Windows1250;
+}
+
+} // namespace
+
+QString textBetween(
+    const TextFile& file, TextPosition from, TextPosition to, qint64 maxBytes, const std::stop_token& stop)
+{
     QString text;
+    const bool mayBeAscii = asciiCompatible(file.encoding());
+    const qint64 end = file.size();
+    std::vector<RowEnd> ends;
+    qint64 rows = 0;
     qint64 at = from.rowStart;
-    while (at <= to.rowStart && at < textEnd()) {
-        const std::vector<TextRow> rows = rowsFrom(at, 256);
-        if (rows.empty())
+    while (at <= to.rowStart && at < end && !stop.stop_requested()) {
+        // A piece from a row start holds whole rows; the row it ends inside is read again with the next.
+        const QByteArray piece = file.read(at, kCopyPieceBytes);
+        const bool atEnd = piece.size() < kCopyPieceBytes || at + piece.size() >= end;
+        RowScanner scanner(file.encoding(), at);
+        ends.clear();
+        scanner.feed(piece, ends, SIZE_MAX, atEnd);
+        if (ends.empty())
             break;
-        for (const TextRow& row : rows) {
-            if (row.start > to.rowStart)
+        qint64 rowStart = at;
+        for (const RowEnd& row : ends) {
+            if (rowStart > to.rowStart)
                 return text;
-            QString piece = row.start == to.rowStart ? row.text.left(to.index) : row.text;
-            if (row.start == from.rowStart)
-                piece = piece.mid(from.index);
-            text += piece;
-            if (row.start != to.rowStart && row.endsLine())
+            // A piece of one-byte rows holds millions: a copy not wanted any more is left at once.
+            if (++rows % kRowsPerStopCheck == 0 && stop.stop_requested())
+                return text;
+            const QByteArrayView bytes = QByteArrayView(piece).sliced(rowStart - at, row.contentEnd - rowStart);
+            if (rowStart != to.rowStart && rowStart != from.rowStart && mayBeAscii && isAscii(bytes)) {
+                // Most rows of a large copy: no decoder and no string of their own.
+                text += QLatin1StringView(bytes);
+            } else {
+                QString rowText = file.decode(bytes);
+                if (rowStart == to.rowStart)
+                    rowText.truncate(to.index);
+                if (rowStart == from.rowStart)
+                    rowText.remove(0, from.index);
+                text += rowText;
+            }
+            if (rowStart != to.rowStart && row.contentEnd < row.next)
                 text += u'\n';
             if (row.next - from.rowStart >= maxBytes)
                 return text;
+            rowStart = row.next;
         }
-        at = rows.back().next;
+        at = rowStart;
     }
     return text;
 }

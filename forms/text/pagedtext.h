@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include <QString>
@@ -34,10 +35,22 @@ struct TextPosition {
 };
 
 /**
+ * The text of a file from one position to another, line ends as LF, of at
+ * most maxBytes of the file from the first: read in large pieces, so that
+ * any thread may build it. Stops early, with what it has, once stop is
+ * requested. @throws RuntimeError for a read error.
+ */
+QString textBetween(
+    const TextFile& file, TextPosition from, TextPosition to, qint64 maxBytes, const std::stop_token& stop = {});
+
+/**
  * The rows of a text file of any size, read and decoded only where asked
  * for, with the row index built on a second thread meanwhile. Row numbers
  * are exact where the index has been; beyond it they are estimated from
  * bytes, and rows are found from the nearest line start.
+ * @note Every function that reads the file throws the file layer's
+ * RuntimeError for a read that fails; the index thread's own read errors
+ * show in progress().
  */
 class PagedText {
 public:
@@ -46,10 +59,18 @@ public:
     ~PagedText();
 
     const TextFile& file() const { return *m_file; }
+    /** The file, for a thread that reads it while this text may go. */
+    std::shared_ptr<const TextFile> sharedFile() const { return m_file; }
     /** Where the first row starts. */
     qint64 textStart() const;
-    /** Where the text ends: a position after every row. */
+    /** Where the text ends: a position after every row, as far as the file's size was last looked at. */
     qint64 textEnd() const;
+    /**
+     * Looks at the file's size as it is now, for a file that shrinks or
+     * grows while shown; when it changed, the rows indexed from the old or
+     * the new end on (whichever is nearer) are indexed again. True when it changed.
+     */
+    bool followSize();
     RowIndex::Progress progress() const { return m_index->progress(); }
     /** Stops or resumes the indexing (while the text is not in sight). */
     void setIndexing(bool on) { on ? m_index->resume() : m_index->pause(); }
@@ -70,10 +91,7 @@ public:
     /** The rows of the file: exact once indexed, else estimated. */
     qint64 rowCount() const;
 
-    /**
-     * The text from one position to another, line ends as LF, of at most
-     * maxBytes of the file from the first.
-     */
+    /** The text from one position to another: textBetween() of this file. */
     QString textBetween(TextPosition from, TextPosition to, qint64 maxBytes) const;
 
 private:

@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include "accessibility/accessibility.h"
+#include "errors/runtimeerror.h"
 #include "text/textfile.h"
 #include "text/viewkeys.h"
 
@@ -96,6 +99,33 @@ PlainTextView::PlainTextView(QWidget* parent)
 
 PlainTextView::~PlainTextView() = default;
 
+template <typename Step> bool PlainTextView::readingStep(const Step& step)
+{
+    const qint64 top = m_top;
+    const qint64 rowsTop = m_rowsTop;
+    std::vector<TextRow> rows = m_rows;
+    try {
+        step();
+        return true;
+    } catch (const RuntimeError& error) {
+        // What was shown stays: no row is made up of bytes that could not be read.
+        m_top = top;
+        m_rowsTop = rowsTop;
+        m_rows = std::move(rows);
+        readFailed(error);
+        return false;
+    }
+}
+
+void PlainTextView::readFailed(const RuntimeError& error)
+{
+    if (m_readFailed)
+        return;
+    m_readFailed = true;
+    if (onReadError)
+        onReadError(error);
+}
+
 void PlainTextView::setFile(std::shared_ptr<const TextFile> file)
 {
     // The previous file's indexing stops here, before the next one starts.
@@ -109,11 +139,17 @@ void PlainTextView::setFile(std::shared_ptr<const TextFile> file)
     m_widest = 0;
     m_anchor = m_cursor = TextPosition { m_top, 0 };
     m_painted.clear();
+    m_readFailed = false;
     if (m_text)
         m_indexWatch.start();
     else
         m_indexWatch.stop();
-    updateScrollBars();
+    try {
+        updateScrollBars();
+    } catch (const RuntimeError&) {
+        setFile(nullptr);
+        throw;
+    }
     horizontalScrollBar()->setValue(0);
     viewport()->update();
 }
@@ -197,14 +233,13 @@ void PlainTextView::updateScrollBars()
     const qint64 rowCount = m_text ? m_text->rowCount() : 0;
     m_rowsPerStep = std::max<qint64>(1, (rowCount + kMostBarSteps - 1) / kMostBarSteps);
     const qint64 lastTop = std::max<qint64>(0, rowCount - rows) / m_rowsPerStep;
-    m_settingBars = true;
+    const QScopedValueRollback settingBars(m_settingBars, true);
     vertical->setRange(0, static_cast<int>(lastTop));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
     rowsInSight();
     m_barValue = barValueOfTop();
     vertical->setValue(m_barValue);
-    m_settingBars = false;
     updateHorizontalBar();
 }
 
@@ -219,8 +254,20 @@ void PlainTextView::updateHorizontalBar()
 
 void PlainTextView::watchIndex()
 {
-    if (!m_text || m_text->progress().complete)
+    const RowIndex::Progress progress = m_text ? m_text->progress() : RowIndex::Progress { 0, 0, true };
+    if (progress.complete || progress.readError != 0)
         m_indexWatch.stop();
+    if (progress.readError != 0)
+        readFailed(RuntimeError(progress.readError, m_text->file().path()));
+    readingStep([this] { updateScrollBars(); });
+}
+
+void PlainTextView::followSize()
+{
+    if (!m_text->followSize())
+        return;
+    m_rowsTop = -1;
+    m_indexWatch.start();
     updateScrollBars();
 }
 
@@ -229,22 +276,34 @@ void PlainTextView::setTop(qint64 top)
     // Every move reads afresh, so a file that changed shows as it is now.
     m_top = top;
     m_rowsTop = -1;
-    if (m_text && m_top > m_text->textStart() && rowsInSight().size() < static_cast<size_t>(visibleRowCount()))
-        m_top = m_text->lastRowsStart(visibleRowCount());
+    const auto fewerRowsThanFit = [this] { return rowsInSight().size() < static_cast<size_t>(visibleRowCount()); };
+    if (m_text && m_top > m_text->textStart() && fewerRowsThanFit()) {
+        // Past the end known: the file may have shrunk or grown since; a screen is never left empty.
+        followSize();
+        if (fewerRowsThanFit())
+            m_top = m_text->lastRowsStart(visibleRowCount());
+        m_rowsTop = -1;
+    }
     rowsInSight();
     viewport()->update();
 }
 
 void PlainTextView::moveTop(qint64 rows)
 {
-    if (m_text)
-        setTop(m_text->moveBy(m_top, rows));
+    if (!m_text)
+        return;
+    // Down from the last rows known, the file may have grown meanwhile.
+    if (rows > 0 && showsLastRows())
+        followSize();
+    setTop(m_text->moveBy(m_top, rows));
 }
 
 void PlainTextView::showLastRows()
 {
-    if (m_text)
-        setTop(m_text->lastRowsStart(visibleRowCount()));
+    if (!m_text)
+        return;
+    followSize();
+    setTop(m_text->lastRowsStart(visibleRowCount()));
 }
 
 void PlainTextView::jumpToBarValue(int value)
@@ -261,6 +320,22 @@ void PlainTextView::jumpToBarValue(int value)
 void PlainTextView::verticalAction(int action)
 {
     QScrollBar* bar = verticalScrollBar();
+    if (action == QAbstractSlider::SliderMove && bar->isSliderDown()) {
+        // Dragging the thumb places the text where the thumb is.
+        readingStep([this, bar] { jumpToBarValue(bar->sliderPosition()); });
+        return;
+    }
+    if (action == QAbstractSlider::SliderNoAction)
+        return;
+    readingStep([this, bar, action] {
+        moveFor(action, bar->sliderPosition() - bar->value());
+        m_barValue = barValueOfTop();
+    });
+    bar->setSliderPosition(m_barValue);
+}
+
+void PlainTextView::moveFor(int action, int barSteps)
+{
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
     case QAbstractSlider::SliderSingleStepSub:
@@ -277,25 +352,19 @@ void PlainTextView::verticalAction(int action)
         showLastRows();
         break;
     case QAbstractSlider::SliderMove:
-        // Dragging the thumb places the text where the thumb is; the wheel moves by rows.
-        if (bar->isSliderDown()) {
-            jumpToBarValue(bar->sliderPosition());
-            return;
-        }
-        moveTop((static_cast<qint64>(bar->sliderPosition()) - bar->value()) * m_rowsPerStep);
+        // The wheel moves by rows.
+        moveTop(static_cast<qint64>(barSteps) * m_rowsPerStep);
         break;
     default:
-        return;
+        break;
     }
-    m_barValue = barValueOfTop();
-    bar->setSliderPosition(m_barValue);
 }
 
 void PlainTextView::scrollContentsBy(int /*dx*/, int /*dy*/)
 {
     // A value the view did not set itself (a test, an accessibility tool) places the text there.
     if (!m_settingBars && verticalScrollBar()->value() != m_barValue)
-        jumpToBarValue(verticalScrollBar()->value());
+        readingStep([this] { jumpToBarValue(verticalScrollBar()->value()); });
     viewport()->update();
     announceVisibleTextChange(*this);
 }
@@ -305,14 +374,35 @@ void PlainTextView::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().base());
     painter.setFont(font());
-    const std::vector<TextRow>& rows = rowsInSight();
+    readingStep([this] {
+        rowsInSight();
+        m_firstPainted = firstVisibleRow();
+    });
+    const std::vector<TextRow>& rows = m_rows;
+    if (m_text && m_top > m_text->textStart() && rows.size() < static_cast<size_t>(visibleRowCount()))
+        settleLater();
     const int height = lineHeight();
     m_painted.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
         paintRow(painter, rows[i], kMargin + static_cast<int>(i) * height);
         m_painted.append(rows[i].text);
     }
-    m_firstPainted = firstVisibleRow();
+}
+
+void PlainTextView::settleLater()
+{
+    // Not while painting: settling may change the scroll bars, which resize the viewport.
+    if (m_settling)
+        return;
+    m_settling = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_settling = false;
+            if (m_text)
+                readingStep([this] { setTop(m_top); });
+        },
+        Qt::QueuedConnection);
 }
 
 void PlainTextView::paintRow(QPainter& painter, const TextRow& row, int top) const
@@ -359,14 +449,14 @@ void PlainTextView::paintRow(QPainter& painter, const TextRow& row, int top) con
 void PlainTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    readingStep([this] { updateScrollBars(); });
 }
 
 void PlainTextView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        updateScrollBars();
+        readingStep([this] { updateScrollBars(); });
         viewport()->update();
     }
 }
@@ -395,9 +485,11 @@ TextPosition PlainTextView::positionAt(QPoint point)
 void PlainTextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_cursor = positionAt(event->position().toPoint());
-        if (!(event->modifiers() & Qt::ShiftModifier))
-            m_anchor = m_cursor;
+        readingStep([this, event] {
+            m_cursor = positionAt(event->position().toPoint());
+            if (!(event->modifiers() & Qt::ShiftModifier))
+                m_anchor = m_cursor;
+        });
         viewport()->update();
     }
     announceCaretMove();
@@ -407,7 +499,7 @@ void PlainTextView::mousePressEvent(QMouseEvent* event)
 void PlainTextView::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton) {
-        m_cursor = positionAt(event->position().toPoint());
+        readingStep([this, event] { m_cursor = positionAt(event->position().toPoint()); });
         viewport()->update();
     }
     announceCaretMove();
@@ -430,10 +522,41 @@ void PlainTextView::selectAll()
     viewport()->update();
 }
 
-void PlainTextView::copy() const
+void PlainTextView::copy()
 {
-    if (m_anchor != m_cursor)
-        QApplication::clipboard()->setText(selectedText());
+    if (!m_text || m_anchor == m_cursor)
+        return;
+    const quint64 copy = ++m_copies;
+    m_copyPending = true;
+    const TextPosition from = std::min(m_anchor, m_cursor);
+    const TextPosition to = std::max(m_anchor, m_cursor);
+    // Rows of a byte or two make millions of rows in a copy: read and decoded here, the window would freeze.
+    m_copier = std::jthread([this, file = m_text->sharedFile(), from, to, copy](const std::stop_token& stop) {
+        auto text = std::make_shared<QString>();
+        std::optional<RuntimeError> failure;
+        try {
+            *text = textBetween(*file, from, to, copyLimit, stop);
+        } catch (const RuntimeError& error) {
+            failure = error;
+        } catch (const std::bad_alloc&) {
+            failure = RuntimeError(OutOfMemory, file->path());
+        }
+        if (stop.stop_requested())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, failure, copy] {
+                // The thread is left to end by itself: joined here, it could keep the window waiting.
+                if (copy != m_copies)
+                    return;
+                m_copyPending = false;
+                if (failure)
+                    readFailed(*failure);
+                else
+                    QApplication::clipboard()->setText(*text);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString PlainTextView::plainText() const

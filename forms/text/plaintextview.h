@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -13,6 +15,7 @@
 
 namespace forms {
 
+class RuntimeError;
 class TextFile;
 
 /**
@@ -24,6 +27,9 @@ class TextFile;
  * @note Tabs stop every tabWidth columns; control characters show as their
  * visible symbols (U+2400 and on). Text is selected with the mouse or Ctrl+A
  * and copied with Ctrl+C, at most copyLimit bytes of the file.
+ * A read of the file that fails while it is shown leaves the view as it was
+ * and raises onReadError; a file that shrinks or grows while shown is
+ * followed to its new end whenever the view needs rows past the end it knows.
  */
 class PlainTextView : public QAbstractScrollArea {
 public:
@@ -35,8 +41,17 @@ public:
     explicit PlainTextView(QWidget* parent);
     ~PlainTextView() override;
 
-    /** Shows a file (its encoding known) from its start, with no selection; nullptr empties the view. */
+    /**
+     * Shows a file (its encoding known) from its start, with no selection; nullptr empties the view.
+     * @throws RuntimeError for a read error of its first rows; the view is then empty.
+     */
     void setFile(std::shared_ptr<const TextFile> file);
+    /**
+     * Called when a read of the file shown fails after setFile (while
+     * scrolling, indexing or copying), at most once per file; the view keeps
+     * what it showed. Called on the window's thread, possibly while painting.
+     */
+    std::function<void(const RuntimeError&)> onReadError;
     /** The rows shown; nullptr while the view is empty. */
     const PagedText* pagedText() const { return m_text.get(); }
 
@@ -49,12 +64,19 @@ public:
     qint64 paintedRowCount() const { return static_cast<qint64>(m_painted.size()); }
     const QStringList& paintedRows() const { return m_painted; }
 
-    /** The selected text, line ends as LF, at most copyLimit bytes of the file. */
+    /** The selected text, line ends as LF, at most copyLimit bytes of the file. @throws RuntimeError for a read error.
+     */
     QString selectedText() const;
     void selectAll();
-    /** Puts the selected text on the clipboard. */
-    void copy() const;
-    /** The whole text, line ends as LF, at most copyLimit bytes of the file. */
+    /**
+     * Puts the selected text on the clipboard once a second thread has read
+     * it, so that a large copy never holds up the window; a later copy
+     * replaces one still being read.
+     */
+    void copy();
+    /** True while a copy is being read. */
+    bool copying() const { return m_copyPending; }
+    /** The whole text, line ends as LF, at most copyLimit bytes of the file. @throws RuntimeError for a read error. */
     QString plainText() const;
     /** The rows in sight with the selection and the caret among them, for assistive technology. */
     VisibleText visibleText();
@@ -74,7 +96,20 @@ protected:
 private:
     /** Tells assistive technology where the caret went. */
     void announceCaretMove();
+    /**
+     * Runs a step of the view that reads the file: a read that fails puts
+     * the view back as it was before the step and is reported. False then.
+     */
+    template <typename Step> bool readingStep(const Step& step);
+    /** Reports a read error of the file shown, the first one only. */
+    void readFailed(const RuntimeError& error);
+    /** Follows a file that shrank or grew: its scroll range and, past its end, its last rows. */
+    void followSize();
     void verticalAction(int action);
+    /** Moves the text for a scroll bar action; barSteps is how far the bar moved for SliderMove. */
+    void moveFor(int action, int barSteps);
+    /** Checks the top again once the event loop is back, for a paint that found fewer rows than fit. */
+    void settleLater();
     void setTop(qint64 top);
     void moveTop(qint64 rows);
     void showLastRows();
@@ -107,6 +142,13 @@ private:
     qint64 m_firstPainted = 0;
     QStringList m_painted;
     QTimer m_indexWatch;
+    bool m_readFailed = false;
+    bool m_settling = false;
+    /** Counts the copies started, so that a copy read for an earlier one is dropped. */
+    quint64 m_copies = 0;
+    bool m_copyPending = false;
+    // Last: stopped and joined before anything it may use goes.
+    std::jthread m_copier;
 };
 
 } // namespace forms

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "errors/runtimeerror.h"
 #include "text/rowscanner.h"
 #include "text/textfile.h"
 
@@ -40,6 +41,21 @@ void RowIndex::resume()
     });
 }
 
+void RowIndex::forgetFrom(qint64 end)
+{
+    const bool running = m_thread.joinable();
+    m_thread = std::jthread();
+    {
+        const std::scoped_lock lock(m_mutex);
+        // The first block, where the text starts, always stays.
+        const auto after = std::lower_bound(m_blockStarts.begin() + 1, m_blockStarts.end(), end);
+        m_blockStarts.erase(after, m_blockStarts.end());
+        m_progress = Progress { m_blockStarts.back(), static_cast<qint64>(m_blockStarts.size() - 1) * blockRows };
+    }
+    if (running)
+        resume();
+}
+
 RowIndex::~RowIndex() = default;
 
 int RowIndex::runningThreads()
@@ -59,7 +75,15 @@ void RowIndex::run(const std::stop_token& stop, Progress from)
     std::vector<char> buffer(static_cast<size_t>(pieceBytes));
     while (!complete && !stop.stop_requested()) {
         const qint64 at = scanner.position();
-        const qsizetype got = m_file->readInto(at, buffer.data(), pieceBytes);
+        qsizetype got = 0;
+        try {
+            got = m_file->readInto(at, buffer.data(), pieceBytes);
+        } catch (const RuntimeError& error) {
+            // What is indexed stays; the view reports the error.
+            const std::scoped_lock lock(m_mutex);
+            m_progress.readError = error.number();
+            return;
+        }
         // A short read is the end: the file may have shrunk since it was opened.
         complete = got < pieceBytes || at + got >= m_file->size();
         ends.clear();

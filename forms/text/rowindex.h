@@ -32,6 +32,8 @@ public:
         qint64 indexedBytes = 0;
         qint64 rows = 0;
         bool complete = false;
+        /** The runtime error number of a read that failed and stopped the indexing; 0 while none has. */
+        int readError = 0;
     };
 
     /** Starts indexing; the file's encoding must be known. */
@@ -44,6 +46,12 @@ public:
     /** Stops indexing, keeping what is indexed; resume() goes on from there. */
     void pause();
     void resume();
+    /**
+     * Forgets what is indexed from end on, for a file that changed its size:
+     * the rows that start before end stay, found by the bytes before them,
+     * and the indexing goes on from the last block kept unless it is paused.
+     */
+    void forgetFrom(qint64 end);
     /**
      * The indexed block that holds the row at offset: its first row's number
      * and start. Nothing when offset lies beyond what is indexed.

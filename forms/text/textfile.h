@@ -15,9 +15,11 @@ class OpenFile;
 /**
  * An open text file read in pieces, never whole: positioned reads that
  * other threads may make at the same time, and the encoding its bytes show.
- * @note The file is read as far as the size it had when it was opened; a
- * file that shrinks later reads shorter, and one replaced under its name
- * keeps reading the file that was opened.
+ * Every read raises the file layer's error for a read that fails.
+ * @note The file is read as far as the size it had when it was opened,
+ * until updateSize() looks again; a file that shrinks meanwhile reads
+ * shorter, and one replaced under its name keeps reading the file that was
+ * opened.
  */
 class TextFile {
 public:
@@ -33,8 +35,13 @@ public:
     TextFile& operator=(const TextFile&) = delete;
 
     const QString& path() const { return m_path; }
-    /** The size when the file was opened. */
-    qint64 size() const { return m_size; }
+    /** The size when the file was opened, or when updateSize() last looked. */
+    qint64 size() const;
+    /**
+     * Looks at the file's size as it is now; true when it changed.
+     * @throws RuntimeError for a file the system cannot tell the size of.
+     */
+    bool updateSize() const;
 
     /**
      * Finds the encoding: the whole file up to wholeTestLimit, else
@@ -46,9 +53,12 @@ public:
     /** Where the text starts, after the byte order mark. */
     qint64 textStart() const { return m_encoding.bomLength; }
 
-    /** Up to length bytes from offset, fewer at the end of the file; empty after a read error. */
+    /** Up to length bytes from offset, fewer at the end of the file. @throws RuntimeError for a read error. */
     QByteArray read(qint64 offset, qint64 length) const;
-    /** Reads up to size bytes from offset into buffer: how many, fewer at the end of the file, 0 after an error. */
+    /**
+     * Reads up to size bytes from offset into buffer: how many, fewer at the
+     * end of the file. @throws RuntimeError for a read error.
+     */
     qsizetype readInto(qint64 offset, char* buffer, qsizetype size) const;
     /** At most maxBytes of the file from its start. @throws RuntimeError for a read error. */
     QByteArray readAll(qint64 maxBytes) const;
@@ -58,7 +68,6 @@ public:
 private:
     QString m_path;
     std::unique_ptr<OpenFile> m_file;
-    qint64 m_size = 0;
     DetectedEncoding m_encoding;
 };
 

@@ -73,6 +73,11 @@ void frmHlavne::openFromFolderList(const forms::FileListBox& list, const QString
     finishOpening();
 }
 
+void frmHlavne::Text_ReadError(const forms::RuntimeError& error)
+{
+    ChyboveHlasenia(error);
+}
+
 void frmHlavne::ObrazkyFiles_Click()
 {
     openFromFolderList(ObrazkyFiles, kPicturesMode, Content::Picture);

@@ -276,6 +276,7 @@ void frmHlavne::wireEvents()
     Rezim.onClick = [this] { Rezim_Click(); };
     Command1.onClick = [this] { Command1_Click(); };
     Multimedia.onFullScreenLeft = [this] { Multimedia_FullScreenLeft(); };
+    Text.onReadError = [this](const forms::RuntimeError& error) { Text_ReadError(error); };
     m1.onClick = [this] { m1_Click(); };
     m2.onClick = [this] { m2_Click(); };
     m3.onClick = [this] { m3_Click(); };

@@ -113,6 +113,8 @@ public:
     void VideoklipyFiles_Click();
     /** The full-path rule applied to a list's folder and selected name. */
     static QString fullPath(const forms::FileListBox& list);
+    /** A text shown failed to read after its load (scrolling, indexing, copying): reported as its load would be. */
+    void Text_ReadError(const forms::RuntimeError& error);
 
     // Full screen (browse/fullscreen.cpp).
     void B2_Click();

@@ -12,8 +12,11 @@
 #include "browse/modenames.h"
 #include "browse/patterns.h"
 #include "files/names.h"
+#include "files/posixfiles.h"
 #include "programfolder.h"
 #include "recorders.h"
+#include "text/pagedtext.h"
+#include "text/plaintextview.h"
 #include "viewer.h"
 
 using namespace viewer;
@@ -231,6 +234,38 @@ TEST_F(Opening, AFailedLoadIsReportedKeepsThePictureAndLeavesTheFolderLabel)
         EXPECT_EQ(window->Obrazok.Picture().pixmap().toImage(), before);
         EXPECT_TRUE(window->Kontrolka.isEnabled());
     }
+}
+
+TEST_F(Opening, ATextThatFailsToReadAfterItsLoadIsReportedOnceAsItsLoadWouldBe)
+{
+    QByteArray lines;
+    for (int line = 0; lines.size() < (1 << 20); ++line)
+        lines += "riadok " + QByteArray::number(line) + '\n';
+    const QString path = program.tree().file(QStringLiteral("Prehliadane/dlhy.txt"), lines);
+    chooseMode(HANDLER(m2_Click));
+    for (int row = 0; row < window->File1.ListCount(); ++row) {
+        if (window->File1.List(row) == QStringLiteral("dlhy.txt"))
+            window->File1.setListIndex(row);
+    }
+    ASSERT_EQ(window->File1.FileName(), QStringLiteral("dlhy.txt"));
+    window->File1_Click();
+    forms::PlainTextView* view = window->Text.plainTextView();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->pagedText()->progress().complete; }));
+    EXPECT_TRUE(boxes.calls.empty());
+
+    forms::setReadFault(forms::ReadFault { path, 4096 });
+    for (const Qt::Key key : { Qt::Key_End, Qt::Key_PageDown, Qt::Key_End })
+        QTest::keyClick(view, key);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !boxes.calls.empty(); }));
+    QCoreApplication::processEvents();
+    forms::setReadFault(std::nullopt);
+    expectOneBox(boxes,
+        forms::fixtures::ExpectedBox()
+            .prompt(QStringLiteral("Zariadenie nie je pripravené!"))
+            .buttons(forms::vbOKOnly | forms::vbCritical)
+            .title(QStringLiteral("Chyba načítania!")));
+    EXPECT_TRUE(window->Kontrolka.isEnabled());
+    EXPECT_EQ(window->Subor.Caption(), path);
 }
 
 TEST_F(Opening, APictureWhoseNameIsNotUtf8OpensFromThePicturesList)

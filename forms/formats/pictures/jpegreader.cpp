@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -11,6 +12,7 @@
 // After jpeglib.h, which it needs: the message codes.
 #include <jerror.h>
 
+#include "pictures/colourconversion.h"
 #include "pictures/readers/upright.h"
 #include "pictures/region.h"
 
@@ -198,28 +200,31 @@ bool tooShortForItsBlocks(const jpeg_decompress_struct& info, qint64 fileBytes)
     return fileBytes < fewestBlocks / 8;
 }
 
-/**
- * CMYK as the common writers store it (inverted, as in Adobe's files) to
- * RGB, in place: the same four bytes a pixel.
- */
-void cmykToRgb(QImage& image)
+/** The ICC profile of the APP2 markers, in their sequence order; empty without one or when they are broken. */
+QByteArray embeddedProfile(jpeg_decompress_struct& info)
 {
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* in = image.scanLine(y);
-        auto* out = reinterpret_cast<QRgb*>(in);
-        for (int x = 0; x < image.width(); ++x, in += 4) {
-            const int k = in[3];
-            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
-        }
-    }
+    JOCTET* bytes = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(&info, &bytes, &length))
+        return {};
+    QByteArray profile(reinterpret_cast<const char*>(bytes), qsizetype(length));
+    std::free(bytes);
+    return profile;
 }
+
+/** What the decode found beside the pixels. */
+struct Found {
+    QSize stored;
+    QByteArray profile;
+    bool cmyk = false; ///< the pixels are still CMYK
+};
 
 /**
  * The libjpeg part, apart from any C++ object with a destructor: a failure
  * jumps back here and must skip nothing that needs cleaning up.
  */
 Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source, const ByteSource& file,
-    const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image)
+    const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image, Found& found)
 {
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leaveDecode;
@@ -228,10 +233,12 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
     if (setjmp(trap.jump))
         return Outcome::Malformed;
     useFile(info, source, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff); // where the colour profile is
     jpeg_read_header(&info, TRUE);
     if (tooShortForItsBlocks(info, file.size))
         return Outcome::Malformed;
     const QSize stored(int(info.image_width), int(info.image_height));
+    found.stored = stored;
     if (request.expected.isValid() && stored != request.expected)
         return Outcome::NotThisFormat;
     const QSize kept = keptSize(uprightSize(stored, request.turn), request.region);
@@ -239,6 +246,8 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
     if (qint64(region.width()) * region.height() * 4 + coefficientBytes(info) > request.budget)
         return Outcome::TooLarge;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    found.profile = embeddedProfile(info);
+    found.cmyk = cmyk && request.keepCmyk && colour::isCmykProfile(found.profile);
     // Qt's RGB32 is 0xffRRGGBB in native order: B, G, R, X in memory on this little-endian machine.
     info.out_color_space = cmyk ? JCS_CMYK : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     image = pixelsFor(region.size(), QImage::Format_RGB32);
@@ -254,8 +263,8 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
         jpeg_crop_scanline(&info, &left, &width);
     readRegion(info, region, left, image);
     jpeg_finish_decompress(&info);
-    if (cmyk)
-        cmykToRgb(image);
+    if (cmyk && !found.cmyk)
+        invertedCmykToRgb(image);
     return Outcome::Decoded;
 }
 
@@ -274,6 +283,18 @@ ByteSource bytesOf(QByteArrayView stream)
     return { readAt, stream.size() };
 }
 
+void invertedCmykToRgb(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* in = image.scanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(in);
+        for (int x = 0; x < image.width(); ++x, in += 4) {
+            const int k = in[3];
+            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+        }
+    }
+}
+
 QImage plainPixels(const QSize& size, QImage::Format format)
 {
     return QImage(size, format);
@@ -286,11 +307,16 @@ readers::Result readJpeg(const ByteSource& file, const JpegRequest& request, con
     ErrorTrap trap {};
     auto source = std::make_unique<FileSource>();
     QImage image;
-    const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image);
+    Found found;
+    const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image, found);
     jpeg_destroy_decompress(&info);
     if (outcome != Outcome::Decoded)
         return { outcome, {} };
-    return { Outcome::Decoded, readers::upright(std::move(image), request.turn) };
+    readers::Result result { Outcome::Decoded, readers::upright(std::move(image), request.turn),
+        uprightSize(found.stored, request.turn) };
+    result.profile = std::move(found.profile);
+    result.cmyk = found.cmyk;
+    return result;
 }
 
 } // namespace forms

@@ -9,7 +9,9 @@
 # The part "oddplaces" instead starts the viewer from a program folder whose
 # name is not UTF-8 and with a settings file that is no ordinary small file.
 # The part "accessibility" walks the window through the accessibility bus alone.
-# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox] [main|oddplaces|accessibility]
+# The part "colours" shows pictures tagged with colour profiles on a plain
+# screen and on one with a Display P3 profile.
+# Usage: suite.sh PROGRAM_FOLDER ARTWORK_FOLDER ARTIFACT_FOLDER [bare|openbox] [main|oddplaces|accessibility|colours]
 set -euo pipefail
 
 PROGRAM_DIR=$(realpath "$1")
@@ -21,7 +23,7 @@ PART=${5:-main}
 here=$(dirname "$(realpath "$0")")
 xdrive="$here/../../../forms/testsupport/xdrive"
 for part in "$xdrive"/{session,display,windows,screen,accessibilitybus}.sh \
-    "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder,oddplaces,accessibility}.sh; do
+    "$here"/{viewer,start,modes,opening,fullscreen,settings,commands,missingfolder,oddplaces,accessibility,colours}.sh; do
     . "$part"
 done
 begin_session "$artifacts"
@@ -45,6 +47,12 @@ start_desktop "$WINDOW_MANAGER"
 
 if [ "$PART" = accessibility ]; then
     check_accessibility
+    step "passed"
+    exit 0
+fi
+if [ "$PART" = colours ]; then
+    make_colour_fixtures
+    check_colours
     step "passed"
     exit 0
 fi

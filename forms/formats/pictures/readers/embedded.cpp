@@ -62,7 +62,7 @@ Result decodeImageDescription(QByteArrayView description, QByteArrayView data, c
             out[x] = depth == 32 ? qRgba(px[1], px[2], px[3], px[0]) : qRgb(px[0], px[1], px[2]);
         }
     }
-    return { Outcome::Decoded, rows.take() };
+    return { Outcome::Decoded, rows.take(), whole };
 }
 
 } // namespace forms::readers

@@ -154,7 +154,7 @@ Result PictDrawing::read()
     }
     if (!m_drawn)
         return { Outcome::Malformed, {} };
-    return { Outcome::Decoded, std::move(m_canvas) };
+    return { Outcome::Decoded, std::move(m_canvas), QSize(m_frame.width(), m_frame.height()) };
 }
 
 /** How the data of an opcode that draws nothing we show is laid out, as QuickDraw gives it. */

@@ -63,6 +63,7 @@ bool layersSayTransparent(QByteArrayView section, bool big)
 }
 
 struct Resources {
+    QByteArrayView profile; ///< the ICC colour profile
     int transparentIndex = -1;
     bool hasComposite = true;
     int orientation = 1;
@@ -120,6 +121,8 @@ Resources readResources(QByteArrayView section)
             resources.hasComposite = p[4] != 0;
         else if (id == 0x0422)
             resources.orientation = exifOrientation(block);
+        else if (id == 0x040f)
+            resources.profile = block;
     }
     return resources;
 }
@@ -346,8 +349,14 @@ Result readPsd(QByteArrayView data, const Limits& limits)
     // Saved without a composite, the file holds a blank one: the picture is in the layers.
     Result result = document.resources.hasComposite ? composite(data, limits, cursor, document)
                                                     : fromLayers(data, limits, cursor, document);
-    if (result.outcome == Outcome::Decoded)
-        result.image = upright(std::move(result.image), exifTransformation(document.resources.orientation));
+    if (result.outcome == Outcome::Decoded) {
+        const QImageIOHandler::Transformations turn = exifTransformation(document.resources.orientation);
+        result.image = upright(std::move(result.image), turn);
+        result.whole = uprightSize(QSize(int(document.header.width), int(document.header.height)), turn);
+        // CMYK, Lab and the others are converted without theirs: it describes RGB and grey pictures only.
+        if (document.header.mode == Rgb || document.header.mode == Greyscale)
+            result.profile = document.resources.profile.toByteArray();
+    }
     return result;
 }
 
@@ -360,7 +369,9 @@ Result readPsdLayers(QByteArrayView data, const Limits& limits)
     if (const std::optional<Outcome> refused = readDocument(data, cursor, document))
         return { *refused, {} };
     const Header& h = document.header;
-    return composeLayers(layerInfo(document.sections.layers, h), h, storedKeep(h, {}, limits), limits.budget);
+    Result result = composeLayers(layerInfo(document.sections.layers, h), h, storedKeep(h, {}, limits), limits.budget);
+    result.whole = QSize(int(h.width), int(h.height));
+    return result;
 }
 
 } // namespace forms::readers

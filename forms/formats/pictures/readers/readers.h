@@ -8,6 +8,8 @@
 // fuzz targets build them alone.
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
@@ -23,8 +25,23 @@ enum class Outcome {
 };
 
 struct Result {
+    Result() = default;
+    Result(Outcome what, QImage pixels, QSize wholeSize = {}) // NOLINT(google-explicit-constructor)
+        : outcome(what)
+        , image(std::move(pixels))
+        , whole(wholeSize)
+    {
+    }
     Outcome outcome = Outcome::NotThisFormat;
     QImage image;
+    /** The whole upright picture's size, of which image may keep only the top-left region; invalid: image's. */
+    QSize whole;
+    /** The picture's embedded ICC colour profile; empty for sRGB. */
+    QByteArray profile;
+    /** image holds inverted C, M, Y, K bytes, to be converted through profile (a CMYK one). */
+    bool cmyk = false;
+    /** The size of the whole picture: whole, or the image's when the reader kept it all. */
+    QSize wholeSize() const { return whole.isValid() ? whole : image.size(); }
 };
 
 /**
@@ -95,6 +112,15 @@ Result readTiff(QByteArrayView data, const Limits& limits);
  */
 bool hasOddBitFields(QByteArrayView head);
 Result readOddBitFieldBmp(QByteArrayView data, const Limits& limits);
+
+/**
+ * A BMP's colour profile: the embedded one of a version-5 header, or one
+ * made of a version 4 or 5 header's calibrated end points and gammas; empty
+ * for sRGB, the system's space, a linked profile and older headers. head is
+ * the file's beginning (kHeadBytes); bytesAt reads count bytes at an offset
+ * of the file, fewer when it cannot.
+ */
+QByteArray bmpProfile(QByteArrayView head, const std::function<QByteArray(qint64, qint64)>& bytesAt);
 
 /** Tries the readers above in turn: the first whose signature matches decides. */
 Result readRefusedByQt(QByteArrayView data, const Limits& limits);

@@ -244,7 +244,7 @@ Result readBySample(TIFF* tiff, const Source& source, const SampleLayout& f, con
         return { Outcome::TooLarge, {} };
     if (!readRowsBySample(tiff, source, f, whole, rows, keep.width(), keep.height()))
         return { Outcome::Malformed, {} };
-    return { Outcome::Decoded, rows.take() };
+    return { Outcome::Decoded, rows.take(), whole };
 }
 
 /** Decodes every strip or tile, keeping nothing, so that damage outside the kept region counts too. */
@@ -305,7 +305,7 @@ Result readRgba(TIFF* tiff, const Source& source, const QSize& whole, const Limi
         raster[i] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
     }
     image.convertTo(QImage::Format_ARGB32);
-    return { Outcome::Decoded, std::move(image) };
+    return { Outcome::Decoded, std::move(image), whole };
 }
 
 /**
@@ -374,6 +374,20 @@ bool isTiff(QByteArrayView head)
     return false;
 }
 
+namespace {
+
+/** The directory's ICC colour profile; empty without one. */
+QByteArray iccProfile(TIFF* tiff)
+{
+    uint32_t length = 0;
+    void* bytes = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &bytes) || !bytes)
+        return {};
+    return QByteArray(static_cast<const char*>(bytes), qsizetype(length));
+}
+
+} // namespace
+
 Result readTiff(QByteArrayView data, const Limits& limits)
 {
     if (!isTiff(data))
@@ -390,8 +404,10 @@ Result readTiff(QByteArrayView data, const Limits& limits)
     if (!dataCanHold(tiff.get(), data.size(), whole) || source.failed)
         return { Outcome::Malformed, {} };
     SampleLayout layout;
-    return readBySample(tiff.get(), layout) ? readBySample(tiff.get(), source, layout, whole, limits)
-                                            : readRgba(tiff.get(), source, whole, limits);
+    Result result = readBySample(tiff.get(), layout) ? readBySample(tiff.get(), source, layout, whole, limits)
+                                                     : readRgba(tiff.get(), source, whole, limits);
+    result.profile = iccProfile(tiff.get());
+    return result;
 }
 
 } // namespace forms::readers
