@@ -127,8 +127,8 @@ constexpr int kBigHeight = 20000;
 /** Row y of the smooth colour field, RGB. */
 void bigRow(int y, unsigned char* rgb)
 {
-    for (int x = 0; x < kBigWidth; ++x) {
-        const QRgb c = bench::field(x, y, kBigWidth, kBigHeight);
+    for (std::size_t x = 0; x < std::size_t(kBigWidth); ++x) {
+        const QRgb c = bench::field(qint64(x), y, kBigWidth, kBigHeight);
         rgb[3 * x] = uchar(qRed(c));
         rgb[3 * x + 1] = uchar(qGreen(c));
         rgb[3 * x + 2] = uchar(qBlue(c));
@@ -202,7 +202,7 @@ bool makePsd(const fs::path& path)
         bigRow(y, rgb.data());
         for (int c = 0; c < 3; ++c) {
             for (int x = 0; x < kBigWidth; ++x)
-                channel[std::size_t(x)] = rgb[std::size_t(3 * x + c)];
+                channel[std::size_t(x)] = rgb[3 * std::size_t(x) + std::size_t(c)];
             planes[std::size_t(c)].push_back(packBits(channel.data(), kBigWidth));
         }
     }

@@ -408,7 +408,7 @@ QByteArray iconLibraryOf(const QByteArray& icon)
 {
     // The icon file's one directory entry, less its offset, makes the group; its picture the icon resource.
     constexpr quint32 kShift = 4;
-    const quint32 pictureBytes = qFromLittleEndian<quint32>(icon.constData() + 14);
+    const auto pictureBytes = qFromLittleEndian<quint32>(icon.constData() + 14);
     const QByteArray picture = icon.mid(22, pictureBytes);
     QByteArray group;
     putLe(group, 0, 2);
@@ -486,7 +486,7 @@ QByteArray pcxOf(quint16 width, quint16 height)
     qToLittleEndian<quint16>(quint16(width - 1), pcx.data() + 8);
     qToLittleEndian<quint16>(quint16(height - 1), pcx.data() + 10);
     pcx[65] = 1; // one plane
-    const quint16 lineBytes = quint16((width + 15) / 16 * 2);
+    const auto lineBytes = quint16((width + 15) / 16 * 2);
     qToLittleEndian<quint16>(lineBytes, pcx.data() + 66);
     // Each line in runs of at most 63 white bytes.
     QByteArray line;
