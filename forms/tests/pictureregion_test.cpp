@@ -265,7 +265,11 @@ std::pair<int, QImage> outcome(const QString& path)
     }
 }
 
-/** Loads path with a small region and with the whole picture: the same verdict, and the same pixels in the region. */
+/**
+ * Loads path with small regions and with the whole picture: the same
+ * verdict, and the same pixels in the region (an odd width cuts packed
+ * pixels inside a byte).
+ */
 void expectSameWhateverTheRegion(const QString& path)
 {
     setPictureRegion(QSize(100000, 100000));
@@ -273,11 +277,13 @@ void expectSameWhateverTheRegion(const QString& path)
     // A header declaring more than the budget holds: there is no whole picture to compare with.
     if (wholeError == OutOfMemory)
         return;
-    setPictureRegion(QSize(24, 10));
-    const auto [regionError, region] = outcome(path);
-    EXPECT_EQ(regionError, wholeError);
-    if (regionError == 0 && wholeError == 0) {
-        EXPECT_EQ(difference(region, whole.copy(QRect(QPoint(0, 0), region.size()))), 0);
+    for (const QSize& kept : { QSize(24, 10), QSize(13, 7) }) {
+        setPictureRegion(kept);
+        const auto [regionError, region] = outcome(path);
+        EXPECT_EQ(regionError, wholeError) << kept.width();
+        if (regionError == 0 && wholeError == 0) {
+            EXPECT_EQ(difference(region, whole.copy(QRect(QPoint(0, 0), region.size()))), 0) << kept.width();
+        }
     }
 }
 

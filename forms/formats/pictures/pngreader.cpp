@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "pictures/colourconversion.h"
 #include "pictures/region.h"
@@ -289,6 +290,205 @@ struct PngReading {
     ~PngReading() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// --- a region of a larger picture -----------------------------------------------------------------
+
+/**
+ * The stored rows of a picture's kept top-left corner, unconverted, each
+ * after a filter byte of 0: the image data of a picture of their own.
+ */
+struct StoredRegion {
+    QSize kept;
+    int pixelBits = 0;
+    std::size_t rowBytes = 0; ///< a kept row and its filter byte
+    std::vector<png_byte> rows;
+
+    png_bytep row(int y) { return rows.data() + std::size_t(y) * rowBytes + 1; }
+};
+
+/** Pixel x of an interlaced pass's row, copied to pixel x of a kept row: a whole number of bytes or a bit field. */
+void copyPixel(png_const_bytep from, png_uint_32 fromX, png_bytep to, png_uint_32 toX, int bits)
+{
+    if (bits >= 8) {
+        const std::size_t bytes = std::size_t(bits) / 8;
+        std::memcpy(to + toX * bytes, from + fromX * bytes, bytes);
+        return;
+    }
+    // Fields of 1, 2 or 4 bits, the leftmost pixel in the high bits.
+    const auto field = [bits](png_uint_32 x) { return 8 - bits - int((x * png_uint_32(bits)) % 8); };
+    const int mask = (1 << bits) - 1;
+    const int value = (from[fromX * png_uint_32(bits) / 8] >> field(fromX)) & mask;
+    png_byte& out = to[toX * png_uint_32(bits) / 8];
+    out = png_byte((out & ~(mask << field(toX))) | (value << field(toX)));
+}
+
+/** The header, for rows read as stored: the picture's size and the bits of a stored pixel. */
+bool readStoredHeader(png_structp png, png_infop info, QSize& size, int& pixelBits)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    png_read_update_info(png, info);
+    size = QSize(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
+    pixelBits = png_get_bit_depth(png, info) * png_get_channels(png, info);
+    return true;
+}
+
+/**
+ * Every row of every pass read as stored, inflated, unfiltered and checked,
+ * without libpng's conversion, which would cost each row its whole width;
+ * only the kept pixels stay. The chunks are read to the end.
+ */
+bool readStoredRows(png_structp png, png_infop info, StoredRegion& region, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const auto keptRows = png_uint_32(region.kept.height());
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, y < keptRows ? row : nullptr, nullptr);
+            if (y < keptRows)
+                std::memcpy(region.row(int(y)), row, region.rowBytes - 1);
+        }
+    } else {
+        // Each pass is a small picture of its own, which libpng leaves out when it is empty.
+        const auto keptColumns = png_uint_32(region.kept.width());
+        for (int pass = 0; pass < 7; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(width, pass);
+            const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
+            if (columns == 0 || rows == 0)
+                continue;
+            for (png_uint_32 passRow = 0; passRow < rows; ++passRow) {
+                const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(passRow, pass);
+                png_read_row(png, y < keptRows ? row : nullptr, nullptr);
+                for (png_uint_32 i = 0; y < keptRows && i < columns; ++i) {
+                    const png_uint_32 x = PNG_COL_FROM_PASS_COL(i, pass);
+                    if (x >= keptColumns)
+                        break;
+                    copyPixel(row, i, region.row(int(y)), x, region.pixelBits);
+                }
+            }
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+/** The chunks a picture of the kept region needs from the file to give the same pixels and colours. */
+bool describesPixels(const char* type)
+{
+    for (const char* kind : { "PLTE", "tRNS", "gAMA", "cHRM", "sRGB", "iCCP", "sBIT", "cICP" }) {
+        if (std::memcmp(type, kind, 4) == 0)
+            return true;
+    }
+    return false;
+}
+
+void putChunk(QByteArray& stream, const char* type, const QByteArray& data)
+{
+    png_byte length[4];
+    png_save_uint_32(length, png_uint_32(data.size()));
+    stream.append(reinterpret_cast<const char*>(length), 4);
+    const qsizetype from = stream.size();
+    stream.append(type, 4);
+    stream.append(data);
+    png_byte crc[4];
+    png_save_uint_32(crc,
+        png_uint_32(crc32(0, reinterpret_cast<const Bytef*>(stream.constData() + from), uInt(stream.size() - from))));
+    stream.append(reinterpret_cast<const char*>(crc), 4);
+}
+
+/**
+ * A PNG stream of the kept region alone, not interlaced: the file's header
+ * with the kept size, the file's chunks that describe the pixels (before
+ * its image data), and the stored rows, deflated without compression.
+ */
+QByteArray streamOf(const ByteSource& file, png_structp png, png_infop info, const StoredRegion& region)
+{
+    QByteArray stream("\x89PNG\r\n\x1a\n", 8);
+    png_byte header[13];
+    png_save_uint_32(header, png_uint_32(region.kept.width()));
+    png_save_uint_32(header + 4, png_uint_32(region.kept.height()));
+    header[8] = png_get_bit_depth(png, info);
+    header[9] = png_get_color_type(png, info);
+    header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
+    putChunk(stream, "IHDR", QByteArray(reinterpret_cast<const char*>(header), 13));
+    constexpr qint64 kLargestCopied = qint64(16) << 20; // beyond what libpng takes of any chunk
+    for (qint64 at = 8; at + 8 <= file.size;) {
+        char head[8];
+        if (file.readAt(head, 8, at) != 8)
+            return {};
+        const qint64 length = png_get_uint_32(reinterpret_cast<png_const_bytep>(head));
+        if (std::memcmp(head + 4, "IDAT", 4) == 0)
+            break;
+        if (describesPixels(head + 4) && length <= kLargestCopied) {
+            QByteArray chunk(qsizetype(length + 12), Qt::Uninitialized);
+            if (file.readAt(chunk.data(), chunk.size(), at) != chunk.size())
+                return {};
+            stream += chunk; // its own checksum: a damaged chunk is treated as in the file
+        }
+        at += length + 12;
+    }
+    uLongf deflatedBytes = compressBound(uLong(region.rows.size()));
+    QByteArray deflated(qsizetype(deflatedBytes), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflatedBytes, region.rows.data(),
+            uLong(region.rows.size()), Z_NO_COMPRESSION)
+        != Z_OK)
+        return {};
+    deflated.truncate(qsizetype(deflatedBytes));
+    putChunk(stream, "IDAT", deflated);
+    putChunk(stream, "IEND", {});
+    return stream;
+}
+
+/**
+ * A picture larger than the region, read in two steps: its stored rows,
+ * all checked, of which the kept pixels stay, then those pixels alone as a
+ * picture of their own through libpng's conversion, so the pixels are the
+ * ones a whole decode would give.
+ */
+readers::Result readRegion(const ByteSource& file, const PngRequest& request, const PixelsFor& pixelsFor)
+{
+    PngReading reading;
+    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveDecode, ignoreWarning);
+    if (reading.png)
+        reading.info = png_create_info_struct(reading.png);
+    if (!reading.info)
+        return { Outcome::TooLarge, {} };
+    auto source = std::make_unique<FileSource>();
+    source->file = &file;
+    png_set_read_fn(reading.png, source.get(), readSource);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
+    png_set_option(reading.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+#endif
+    StoredRegion region;
+    QSize size;
+    if (!readStoredHeader(reading.png, reading.info, size, region.pixelBits))
+        return { Outcome::Malformed, {} };
+    region.kept = keptSize(size, request.region);
+    region.rowBytes = (std::size_t(region.kept.width()) * std::size_t(region.pixelBits) + 7) / 8 + 1;
+    const std::size_t storedBytes = region.rowBytes * std::size_t(region.kept.height());
+    const std::size_t wholeRowBytes = png_get_rowbytes(reading.png, reading.info);
+    // The kept pixels, their stored rows twice (as read, and as a stream) and one whole row.
+    const qint64 keptBytes = qint64(region.kept.width()) * region.kept.height() * 4;
+    if (keptBytes + 2 * qint64(storedBytes) + qint64(wholeRowBytes) > request.budget)
+        return { Outcome::TooLarge, {} };
+    region.rows.assign(storedBytes, 0);
+    std::vector<png_byte> row(wholeRowBytes);
+    if (!readStoredRows(reading.png, reading.info, region, row.data()))
+        return { Outcome::Malformed, {} };
+    const QByteArray stream = streamOf(file, reading.png, reading.info, region);
+    if (stream.isEmpty())
+        return { Outcome::Malformed, {} };
+    region.rows = {};
+    readers::Result result
+        = readPng(bytesOf(stream), PngRequest { QSize(), QSize(), request.budget - stream.size() }, pixelsFor);
+    if (result.outcome == Outcome::Decoded)
+        result.whole = size;
+    return result;
+}
+
 } // namespace
 
 readers::Result readPng(const ByteSource& file, const PngRequest& request, const PixelsFor& pixelsFor)
@@ -313,7 +513,9 @@ readers::Result readPng(const ByteSource& file, const PngRequest& request, const
     if (header != Outcome::Decoded)
         return { header, {} };
     const QSize kept = keptSize(layout.size, request.region);
-    const bool throughRow = layout.wide || kept.width() < layout.size.width();
+    if (kept != layout.size)
+        return readRegion(file, request, pixelsFor);
+    const bool throughRow = layout.wide;
     const qint64 rowBytes = throughRow ? qint64(layout.size.width()) * layout.bytesPerPixel() : 0;
     if (qint64(kept.width()) * kept.height() * 4 + rowBytes > request.budget)
         return { Outcome::TooLarge, {} };

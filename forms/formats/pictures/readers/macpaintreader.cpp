@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/readers/keptrows.h"
 #include "pictures/readers/packbits.h"
 #include "pictures/readers/readers.h"
 
@@ -51,13 +52,13 @@ bool isMacPaint(QByteArrayView head, qint64 fileSize)
 
 Result readMacPaint(QByteArrayView data, const Limits& limits)
 {
-    const qint64 budget = limits.budget;
     const qsizetype start = paintStart(data);
     if (!versionFits(data, start))
         return {};
-    if (decodedBytes(kWidth, kHeight) > budget)
+    const QRect keep = keptRect(QSize(kWidth, kHeight), limits);
+    if (decodedBytes(keep.width(), keep.height()) + kRowBytes * kHeight > limits.budget)
         return { Outcome::TooLarge, {} };
-    QImage image(kWidth, kHeight, QImage::Format_Mono);
+    QImage image(keep.size(), QImage::Format_Mono);
     if (image.isNull())
         return { Outcome::TooLarge, {} };
     image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
@@ -67,9 +68,10 @@ Result readMacPaint(QByteArrayView data, const Limits& limits)
     QByteArray bits(kRowBytes * kHeight, Qt::Uninitialized);
     if (!unpackBits(in, inBytes, reinterpret_cast<uchar*>(bits.data()), bits.size()))
         return {}; // not MacPaint after all, or cut short: the other readers decide
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(image.scanLine(y), bits.constData() + y * kRowBytes, kRowBytes);
-    return { Outcome::Decoded, image.convertToFormat(QImage::Format_RGB32) };
+    // The kept region starts at the first pixel of the first row: it takes the start of the kept rows.
+    for (int y = 0; y < keep.height(); ++y)
+        std::memcpy(image.scanLine(y), bits.constData() + y * kRowBytes, size_t(image.bytesPerLine()));
+    return { Outcome::Decoded, image.convertToFormat(QImage::Format_RGB32), QSize(kWidth, kHeight) };
 }
 
 } // namespace forms::readers

@@ -9,6 +9,7 @@
 
 #include <QTransform>
 
+#include "pictures/readers/keptrows.h"
 #include "pictures/readers/readers.h"
 
 namespace forms::readers {
@@ -45,12 +46,12 @@ bool isPcd(QByteArrayView head)
 
 Result readPcd(QByteArrayView data, const Limits& limits)
 {
-    const qint64 budget = limits.budget;
     if (!isPcd(data))
         return {};
     if (data.size() < kBaseAt + kPairBytes * (kHeight / 2))
         return { Outcome::Malformed, {} };
-    if (decodedBytes(kWidth, kHeight) > budget)
+    // The base picture is small and of a fixed size: it is turned whole, then its kept region taken.
+    if (decodedBytes(kWidth, kHeight) * 2 > limits.budget)
         return { Outcome::TooLarge, {} };
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     if (image.isNull())
@@ -68,16 +69,12 @@ Result readPcd(QByteArrayView data, const Limits& limits)
         }
     }
     // The pac stores a portrait picture lying on its side; the header says which way to turn it.
-    switch (uchar(data[kOrientationAt]) & 3) {
-    case 1:
-        return { Outcome::Decoded, image.transformed(QTransform().rotate(-90)) };
-    case 2:
-        return { Outcome::Decoded, image.transformed(QTransform().rotate(180)) };
-    case 3:
-        return { Outcome::Decoded, image.transformed(QTransform().rotate(90)) };
-    default:
-        return { Outcome::Decoded, std::move(image) };
-    }
+    static constexpr int kTurns[] = { 0, -90, 180, 90 };
+    const int turn = kTurns[uchar(data[kOrientationAt]) & 3];
+    if (turn != 0)
+        image = image.transformed(QTransform().rotate(turn));
+    const QSize upright = image.size();
+    return { Outcome::Decoded, image.copy(keptRect(upright, limits)), upright };
 }
 
 } // namespace forms::readers

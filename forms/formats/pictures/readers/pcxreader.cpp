@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/readers/keptrows.h"
 #include "pictures/readers/readers.h"
 
 namespace forms::readers {
@@ -58,50 +59,72 @@ bool supportedLayout(const Header& h)
     }
 }
 
-/** Unpacks the whole picture's scan lines (planes * bytesPerLine bytes each) into `out`. */
-bool unpack(Cursor& cursor, bool runLength, uchar* out, qint64 total)
-{
-    if (!runLength) {
-        if (!cursor.has(total))
-            return false;
-        std::memcpy(out, cursor.here(), size_t(total));
-        cursor.skip(total);
+/**
+ * Scan lines (planes * bytesPerLine bytes each) unpacked one at a time. A
+ * run may go on into the next line, as some writers let it.
+ */
+class LineUnpacker {
+public:
+    LineUnpacker(const Cursor& cursor, bool runLength)
+        : m_in(cursor.here())
+        , m_available(cursor.left())
+        , m_runLength(runLength)
+    {
+    }
+
+    /** The next line into out; false when the data ends first. */
+    bool next(uchar* out, qint64 lineBytes)
+    {
+        if (!m_runLength) {
+            if (m_available - m_at < lineBytes)
+                return false;
+            std::memcpy(out, m_in + m_at, size_t(lineBytes));
+            m_at += lineBytes;
+            return true;
+        }
+        qint64 o = 0;
+        while (o < lineBytes) {
+            if (m_runLeft > 0) {
+                const qint64 count = std::min(m_runLeft, lineBytes - o);
+                std::memset(out + o, m_runByte, size_t(count));
+                o += count;
+                m_runLeft -= count;
+                continue;
+            }
+            if (m_at >= m_available)
+                return false;
+            const uchar byte = m_in[m_at++];
+            if (byte < 0xc0) {
+                out[o++] = byte;
+                continue;
+            }
+            if (m_at >= m_available)
+                return false;
+            m_runLeft = byte & 0x3f;
+            m_runByte = m_in[m_at++];
+        }
         return true;
     }
-    const uchar* in = cursor.here();
-    const qint64 available = cursor.left();
-    qint64 i = 0;
-    qint64 o = 0;
-    while (o < total) {
-        if (i >= available)
-            return false;
-        const uchar byte = in[i++];
-        if (byte >= 0xc0) {
-            if (i >= available)
-                return false;
-            const qint64 count = std::min<qint64>(byte & 0x3f, total - o);
-            std::memset(out + o, in[i++], size_t(count));
-            o += count;
-        } else {
-            out[o++] = byte;
-        }
-    }
-    cursor.skip(i);
-    return true;
-}
+
+private:
+    const uchar* m_in;
+    qint64 m_available;
+    bool m_runLength;
+    qint64 m_at = 0;
+    qint64 m_runLeft = 0; ///< bytes of a run still to come in the next line
+    uchar m_runByte = 0;
+};
 
 /** Malformed or TooLarge for a header this reader cannot take, else Decoded. */
-Outcome checkHeader(const Header& h, qint64 budget)
+Outcome checkHeader(const Header& h, const Limits& limits)
 {
     if (h.width <= 0 || h.height <= 0 || !supportedLayout(h))
         return Outcome::Malformed;
     if ((qint64(h.bytesPerLine) * 8) < h.width * h.bitsPerPixel)
         return Outcome::Malformed;
-    if (decodedBytes(h.width, h.height) > budget)
-        return Outcome::TooLarge;
-    // The unpacked scan lines take at most about as much as the picture
-    // (bytesPerLine is at most 65535, so a line of a narrow picture may exceed it).
-    if (qint64(h.bytesPerLine) * h.planes * h.height > budget)
+    // The kept pixels and one scan line (at most 4 * 65535 bytes, more than a narrow picture's row).
+    const QRect keep = keptRect(QSize(int(h.width), int(h.height)), limits);
+    if (decodedBytes(keep.width(), keep.height()) + qint64(h.bytesPerLine) * h.planes > limits.budget)
         return Outcome::TooLarge;
     return Outcome::Decoded;
 }
@@ -151,13 +174,14 @@ public:
     RowConverter(const Header& h, const QList<QRgb>& palette)
         : m_h(h)
         , m_palette(palette)
-        , m_width(int(h.width))
         , m_bpl(h.bytesPerLine)
     {
     }
 
-    void convert(const uchar* line, QRgb* out) const
+    /** The line's first width pixels. */
+    void convert(const uchar* line, QRgb* out, int width)
     {
+        m_width = width;
         if (isRgb(m_h))
             return rgb(line, out);
         if (m_h.bitsPerPixel == 1)
@@ -210,7 +234,7 @@ private:
 
     const Header& m_h;
     const QList<QRgb>& m_palette;
-    const int m_width;
+    int m_width = 0;
     const qsizetype m_bpl;
 };
 
@@ -232,11 +256,10 @@ bool isPcx(QByteArrayView head)
 
 Result readPcx(QByteArrayView data, const Limits& limits)
 {
-    const qint64 budget = limits.budget;
     if (!isPcx(data))
         return {};
     const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));
-    const Outcome checked = checkHeader(h, budget);
+    const Outcome checked = checkHeader(h, limits);
     if (checked != Outcome::Decoded)
         return { checked, {} };
     QList<QRgb> palette;
@@ -250,19 +273,22 @@ Result readPcx(QByteArrayView data, const Limits& limits)
     if (data.size() - kHeaderBytes < leastBytes)
         return { Outcome::Malformed, {} };
     const bool alpha = isRgb(h) && h.planes == 4;
-    QImage image(int(h.width), int(h.height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // The kept region starts at the first pixel of the first line: it takes the start of the kept lines.
+    const QRect keep = keptRect(QSize(int(h.width), int(h.height)), limits);
+    QImage image(keep.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return { Outcome::TooLarge, {} };
-    QByteArray lines(qsizetype(total), Qt::Uninitialized);
-    auto* unpacked = reinterpret_cast<uchar*>(lines.data());
-    Cursor cursor(data, kHeaderBytes);
-    if (!unpack(cursor, h.encoding == 1, unpacked, total))
-        return { Outcome::Malformed, {} };
-
-    const RowConverter converter(h, palette);
-    for (int y = 0; y < int(h.height); ++y)
-        converter.convert(unpacked + qint64(y) * lineBytes, reinterpret_cast<QRgb*>(image.scanLine(y)));
-    return { Outcome::Decoded, std::move(image) };
+    QByteArray line(qsizetype(lineBytes), Qt::Uninitialized);
+    auto* unpacked = reinterpret_cast<uchar*>(line.data());
+    LineUnpacker lines(Cursor(data, kHeaderBytes), h.encoding == 1);
+    RowConverter converter(h, palette);
+    for (int y = 0; y < int(h.height); ++y) {
+        if (!lines.next(unpacked, lineBytes))
+            return { Outcome::Malformed, {} };
+        if (y < keep.height())
+            converter.convert(unpacked, reinterpret_cast<QRgb*>(image.scanLine(y)), keep.width());
+    }
+    return { Outcome::Decoded, std::move(image), QSize(int(h.width), int(h.height)) };
 }
 
 } // namespace forms::readers

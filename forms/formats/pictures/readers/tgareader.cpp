@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pictures/readers/bytes.h"
+#include "pictures/readers/keptrows.h"
 #include "pictures/readers/readers.h"
 
 namespace forms::readers {
@@ -189,14 +190,17 @@ qint64 leastPixelBytes(const Header& h)
     return h.runLength() ? (pixelCount + 127) / 128 * (1 + h.pixelBytes()) : pixelCount * h.pixelBytes();
 }
 
-/** Turns stored pixels into colours and writes them in the file's order, wherever its origin lies. */
+/**
+ * Turns stored pixels into colours and writes them in the file's order,
+ * wherever its origin lies, into the kept rows.
+ */
 class PixelWriter {
 public:
-    PixelWriter(const Header& h, const Alpha& alpha, const QList<QRgb>& map, QImage& image)
+    PixelWriter(const Header& h, const Alpha& alpha, const QList<QRgb>& map, KeptRows& rows)
         : m_h(h)
         , m_alpha(alpha)
         , m_map(map)
-        , m_image(image)
+        , m_rows(rows)
         , m_width(int(h.width))
         , m_height(int(h.height))
         , m_pixelBytes(h.pixelBytes())
@@ -206,6 +210,8 @@ public:
 
     uint32_t pixelBytes() const { return m_pixelBytes; }
     bool badIndex() const { return m_badIndex; }
+    /** Whether any pixel of the whole picture, kept or not, has some alpha. */
+    bool anyAlpha() const { return m_anyAlpha; }
 
     QRgb convert(const uchar* p)
     {
@@ -228,6 +234,7 @@ public:
     /** The next pixel; a run may go on into the next row. */
     void put(QRgb colour)
     {
+        m_anyAlpha = m_anyAlpha || qAlpha(colour) != 0;
         m_line[m_h.rightToLeft() ? m_width - 1 - m_column : m_column] = colour;
         if (++m_column == m_width) {
             m_column = 0;
@@ -240,13 +247,13 @@ private:
     void startRow()
     {
         const int y = m_h.topToBottom() ? m_row : m_height - 1 - m_row;
-        m_line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
+        m_line = m_rows.row(y);
     }
 
     const Header& m_h;
     const Alpha& m_alpha;
     const QList<QRgb>& m_map;
-    QImage& m_image;
+    KeptRows& m_rows;
     const int m_width;
     const int m_height;
     const uint32_t m_pixelBytes;
@@ -254,6 +261,7 @@ private:
     int m_column = 0;
     QRgb* m_line = nullptr;
     bool m_badIndex = false;
+    bool m_anyAlpha = false;
 };
 
 bool readRawPixels(Cursor& cursor, PixelWriter& writer, qint64 total)
@@ -298,19 +306,6 @@ bool readRunLengthPixels(Cursor& cursor, PixelWriter& writer, qint64 total)
     return true;
 }
 
-/** Alpha declared but zero everywhere: a writer that filled the byte with nothing. Shown opaque. */
-void dropEmptyAlpha(QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(p[x]) != 0)
-                return;
-        }
-    }
-    image.reinterpretAsFormat(QImage::Format_RGB32);
-}
-
 } // namespace
 
 bool isTga(QByteArrayView head, qint64 fileSize)
@@ -333,7 +328,9 @@ Result readTga(QByteArrayView data, const Limits& limits)
     if (!isTga(data, data.size()))
         return {};
     const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));
-    if (decodedBytes(h.width, h.height) > budget)
+    const QSize whole(int(h.width), int(h.height));
+    const QRect keep = keptRect(whole, limits);
+    if (KeptRows::bytesFor(whole, keep) > budget)
         return { Outcome::TooLarge, {} };
     const Alpha alpha = alphaOf(h, extensionAttributes(data));
 
@@ -341,18 +338,20 @@ Result readTga(QByteArrayView data, const Limits& limits)
     QList<QRgb> map;
     if (!cursor.skip(h.idLength) || !readColourMap(cursor, h, alpha.used, map) || !cursor.has(leastPixelBytes(h)))
         return { Outcome::Malformed, {} };
-    QImage image(int(h.width), int(h.height), alpha.format());
-    if (image.isNull())
+    KeptRows rows(whole, keep, alpha.format());
+    if (rows.isNull())
         return { Outcome::TooLarge, {} };
 
-    PixelWriter writer(h, alpha, map, image);
+    PixelWriter writer(h, alpha, map, rows);
     const qint64 total = qint64(h.width) * h.height;
     const bool read = h.runLength() ? readRunLengthPixels(cursor, writer, total) : readRawPixels(cursor, writer, total);
     if (!read || writer.badIndex())
         return { Outcome::Malformed, {} };
-    if (alpha.used && !alpha.premultiplied)
-        dropEmptyAlpha(image);
-    return { Outcome::Decoded, std::move(image) };
+    QImage image = rows.take();
+    // Alpha declared but zero everywhere: a writer that filled the byte with nothing. Shown opaque.
+    if (alpha.used && !alpha.premultiplied && !writer.anyAlpha())
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    return { Outcome::Decoded, std::move(image), whole };
 }
 
 } // namespace forms::readers

@@ -247,13 +247,15 @@ Result readBySample(TIFF* tiff, const Source& source, const SampleLayout& f, con
     return { Outcome::Decoded, rows.take(), whole };
 }
 
+/** The largest strip or tile decoded whole; a larger strip is decoded a row at a time. */
+constexpr tmsize_t kLargestChunk = tmsize_t(16) << 20;
+
 /** Decodes every strip or tile, keeping nothing, so that damage outside the kept region counts too. */
 bool decodesWhole(TIFF* tiff, const Source& source, qint64 budget)
 {
     const bool tiled = TIFFIsTiled(tiff);
     const tmsize_t chunk = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
-    constexpr tmsize_t kLargestChunk = tmsize_t(16) << 20;
     if (chunk > 0 && chunk <= std::min<qint64>(kLargestChunk, budget)) {
         QByteArray buffer(qsizetype(chunk), Qt::Uninitialized);
         for (uint32_t i = 0; i < count; ++i) {
@@ -279,6 +281,33 @@ bool decodesWhole(TIFF* tiff, const Source& source, qint64 budget)
     return true;
 }
 
+/**
+ * Whether the picture is one strip too large to decode whole, of rows the
+ * RGBA conversion can take one at a time: libtiff's own reading of the
+ * region would allocate the whole strip.
+ */
+bool convertsRowByRow(TIFF* tiff, const TIFFRGBAImage& rgba)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    return !TIFFIsTiled(tiff) && TIFFStripSize(tiff) > kLargestChunk && planar == PLANARCONFIG_CONTIG && rgba.isContig
+        && rgba.put.contig && rgba.photometric != PHOTOMETRIC_YCBCR && rgba.orientation == ORIENTATION_TOPLEFT;
+}
+
+/** Every row decoded, the kept ones converted to RGBA into raster; false on any error. */
+bool convertRows(TIFF* tiff, const Source& source, TIFFRGBAImage& rgba, uint32_t* raster, const QSize& kept)
+{
+    QByteArray line(qsizetype(TIFFScanlineSize(tiff)), Qt::Uninitialized);
+    auto* in = reinterpret_cast<unsigned char*>(line.data());
+    for (uint32_t y = 0; y < rgba.height; ++y) {
+        if (TIFFReadScanline(tiff, in, y, 0) < 0 || source.failed)
+            return false;
+        if (y < uint32_t(kept.height()))
+            rgba.put.contig(&rgba, raster + qint64(y) * kept.width(), 0, y, uint32_t(kept.width()), 1, 0, 0, in);
+    }
+    return true;
+}
+
 /** The kept region through libtiff's RGBA conversion, which gives premultiplied pixels. */
 Result readRgba(TIFF* tiff, const Source& source, const QSize& whole, const Limits& limits)
 {
@@ -296,9 +325,16 @@ Result readRgba(TIFF* tiff, const Source& source, const QSize& whole, const Limi
         return { Outcome::Malformed, {} };
     rgba.req_orientation = ORIENTATION_TOPLEFT;
     auto* raster = reinterpret_cast<uint32_t*>(image.bits());
-    const int got = TIFFRGBAImageGet(&rgba, raster, uint32_t(keep.width()), uint32_t(keep.height()));
-    TIFFRGBAImageEnd(&rgba);
-    if (!got || source.failed || !decodesWhole(tiff, source, limits.budget - image.sizeInBytes()))
+    bool read = false;
+    if (convertsRowByRow(tiff, rgba)) {
+        read = convertRows(tiff, source, rgba, raster, keep.size());
+        TIFFRGBAImageEnd(&rgba);
+    } else {
+        const int got = TIFFRGBAImageGet(&rgba, raster, uint32_t(keep.width()), uint32_t(keep.height()));
+        TIFFRGBAImageEnd(&rgba);
+        read = got && !source.failed && decodesWhole(tiff, source, limits.budget - image.sizeInBytes());
+    }
+    if (!read)
         return { Outcome::Malformed, {} };
     for (qint64 i = 0, n = qint64(image.width()) * image.height(); i < n; ++i) {
         const uint32_t p = raster[i]; // ABGR

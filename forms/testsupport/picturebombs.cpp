@@ -1,0 +1,559 @@
+// SPDX-License-Identifier: MIT
+#include "picturebombs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include <QtEndian>
+
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include "errors/runtimeerror.h"
+#include "filebytes.h"
+
+namespace forms::bombs {
+
+void putBe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+void putLe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// --- PNG ---
+
+namespace {
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    putBe(chunk, quint32(data.size()), 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    putBe(chunk, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), 4);
+    return chunk;
+}
+
+} // namespace
+
+/** A white 1-bit grey PNG of side × side, its rows all there, deflated: a few hundred kilobytes. */
+QByteArray whitePng(quint32 side, bool interlaced)
+{
+    QByteArray header;
+    putBe(header, side, 4);
+    putBe(header, side, 4);
+    header.append(QByteArray::fromHex(interlaced ? "0100000001" : "0100000000"));
+    // Each pass's rows: a filter byte and the pass's pixels, all set (white).
+    struct Pass {
+        quint32 x, y, dx, dy;
+    };
+    const QList<Pass> passes = interlaced ? QList<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 },
+        { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
+                                          : QList<Pass> { { 0, 0, 1, 1 } };
+    z_stream z {};
+    deflateInit(&z, 9);
+    QByteArray compressed;
+    QByteArray out(1 << 16, '\0');
+    const auto feed = [&](const QByteArray& row, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        z.avail_in = uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            compressed.append(out.constData(), out.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    for (const Pass& pass : passes) {
+        const quint32 width = side > pass.x ? (side - pass.x + pass.dx - 1) / pass.dx : 0;
+        const quint32 height = side > pass.y ? (side - pass.y + pass.dy - 1) / pass.dy : 0;
+        if (width == 0)
+            continue;
+        QByteArray row(qsizetype(1 + (width + 7) / 8), '\xff');
+        row[0] = 0;
+        for (quint32 y = 0; y < height; ++y)
+            feed(row, Z_NO_FLUSH);
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+        + pngChunk("IEND", {});
+}
+
+/** An icon or cursor file whose one picture is png. */
+QByteArray iconOf(const QByteArray& png, bool cursor)
+{
+    QByteArray icon;
+    putLe(icon, 0, 2);
+    putLe(icon, cursor ? 2 : 1, 2);
+    putLe(icon, 1, 2);
+    icon.append(QByteArray::fromHex("00000000"));
+    putLe(icon, cursor ? 0 : 1, 2);
+    putLe(icon, cursor ? 0 : 32, 2);
+    putLe(icon, quint32(png.size()), 4);
+    putLe(icon, 22, 4);
+    return icon + png;
+}
+
+QByteArray aniOf(const QByteArray& icon)
+{
+    QByteArray header(36, '\0');
+    qToLittleEndian<quint32>(36, header.data());
+    qToLittleEndian<quint32>(1, header.data() + 4);
+    qToLittleEndian<quint32>(1, header.data() + 8);
+    qToLittleEndian<quint32>(1, header.data() + 32);
+    using fixtures::riffChunk;
+    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
+    return riffChunk("RIFF", form);
+}
+
+// --- JPEG ---
+
+/** A JPEG of a flat grey picture written by libjpeg: components 1, 3 or 4 (CMYK), coded as asked. */
+QByteArray jpegOf(int width, int height, int components, bool arithmetic, bool progressive)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    info.arith_code = arithmetic ? TRUE : FALSE;
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width) * components, 200);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return jpeg;
+}
+
+/** jpeg with the size in its frame header replaced: the data stays that of the small picture. */
+QByteArray declaring(QByteArray jpeg, quint16 width, quint16 height)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size(); ++at) {
+        const auto marker = uchar(jpeg[at + 1]);
+        if (uchar(jpeg[at]) == 0xff && marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8
+            && marker != 0xcc) {
+            qToBigEndian<quint16>(height, jpeg.data() + at + 5);
+            qToBigEndian<quint16>(width, jpeg.data() + at + 7);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
+// --- QuickTime image and PICT ---
+
+namespace {
+
+QByteArray imageDescription(const char* codec, int width, int height, qsizetype dataSize)
+{
+    QByteArray d;
+    putBe(d, 86, 4);
+    d.append(codec, 4);
+    d.append(QByteArray(16, '\0'));
+    putBe(d, 0, 4);
+    putBe(d, 512, 4);
+    putBe(d, quint32(width), 2);
+    putBe(d, quint32(height), 2);
+    putBe(d, 72 << 16, 4);
+    putBe(d, 72 << 16, 4);
+    putBe(d, quint32(dataSize), 4);
+    putBe(d, 1, 2);
+    d.append(QByteArray(32, '\0'));
+    putBe(d, 24, 2);
+    putBe(d, 0xffff, 2);
+    return d;
+}
+
+QByteArray atom(const char* type, const QByteArray& content)
+{
+    QByteArray a;
+    putBe(a, quint32(content.size() + 8), 4);
+    return a + QByteArray(type, 4) + content;
+}
+
+} // namespace
+
+QByteArray qtifOf(const char* codec, int width, int height, const QByteArray& data)
+{
+    return atom("idsc", imageDescription(codec, width, height, data.size())) + atom("idat", data);
+}
+
+namespace {
+
+/** A version 2 picture with the frame (0, 0, bottom, right), ready for its opcodes. */
+QByteArray pictStart(quint32 bottom, quint32 right)
+{
+    QByteArray p(512, '\0');
+    putBe(p, 0, 2);
+    for (const quint32 v : { 0u, 0u, bottom, right })
+        putBe(p, v, 2);
+    return p + QByteArray::fromHex("001102ff0c00") + QByteArray(24, '\0');
+}
+
+} // namespace
+
+/** A picture of a small frame whose QuickTime opcode carries a picture of codec, unscaled, at the top left. */
+QByteArray pictWithQuickTime(const char* codec, int width, int height, const QByteArray& data)
+{
+    QByteArray body;
+    putBe(body, 0, 2); // version
+    for (const quint32 v : { 0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u }) // identity matrix
+        putBe(body, v, 4);
+    putBe(body, 0, 4); // no matte
+    body.append(QByteArray(10, '\0'));
+    for (const quint32 v : { 0u, 0u, quint32(height), quint32(width) }) // source rectangle
+        putBe(body, v, 2);
+    putBe(body, 0, 4);
+    putBe(body, 0, 4); // no mask
+    body += imageDescription(codec, width, height, data.size()) + data;
+    QByteArray p = pictStart(64, 64);
+    putBe(p, 0x8200, 2);
+    putBe(p, quint32(body.size()), 4);
+    p += body;
+    if (p.size() % 2)
+        p.append('\0');
+    putBe(p, 0x00ff, 2);
+    return p;
+}
+
+/** A picture of frame side × side with one 1 × 1 white BitsRect in it. */
+QByteArray pictOfOneBit(quint32 side)
+{
+    QByteArray p = pictStart(side, side);
+    putBe(p, 0x90, 2);
+    putBe(p, 2, 2); // rowBytes, no pixel map
+    for (int r = 0; r < 3; ++r) // bounds, source and destination
+        for (const quint32 v : { 0u, 0u, 1u, 1u })
+            putBe(p, v, 2);
+    putBe(p, 0, 2);
+    p.append(QByteArray::fromHex("0000"));
+    putBe(p, 0x00ff, 2);
+    return p;
+}
+
+QByteArray pictOfPackedBits(quint32 side)
+{
+    QByteArray p = pictStart(side, side);
+    putBe(p, 0x98, 2);
+    const quint32 rowBytes = (side + 15) / 16 * 2;
+    putBe(p, rowBytes, 2); // no pixel map
+    for (int r = 0; r < 3; ++r) // bounds, source and destination
+        for (const quint32 v : { 0u, 0u, side, side })
+            putBe(p, v, 2);
+    putBe(p, 0, 2);
+    // Each row a count word and runs of 128 zero bytes (white), two bytes each.
+    QByteArray row;
+    for (quint32 done = 0; done < rowBytes; done += 128) {
+        row.append(char(1 - int(std::min(128u, rowBytes - done))));
+        row.append('\0');
+    }
+    QByteArray counted;
+    putBe(counted, quint32(row.size()), 2);
+    counted += row;
+    for (quint32 y = 0; y < side; ++y)
+        p += counted;
+    if (p.size() % 2)
+        p.append('\0');
+    putBe(p, 0x00ff, 2);
+    return p;
+}
+
+// --- PSD ---
+
+QByteArray psdOfPackedGrey(quint32 side)
+{
+    QByteArray psd("8BPS", 4);
+    putBe(psd, 1, 2);
+    psd.append(QByteArray(6, '\0'));
+    putBe(psd, 1, 2);
+    putBe(psd, side, 4);
+    putBe(psd, side, 4);
+    putBe(psd, 8, 2);
+    putBe(psd, 1, 2); // grey
+    putBe(psd, 0, 4); // no colour mode data
+    putBe(psd, 0, 4); // no resources
+    putBe(psd, 0, 4); // no layers
+    putBe(psd, 1, 2); // PackBits
+    QByteArray row;
+    for (quint32 done = 0; done < side; done += 128) {
+        row.append(char(1 - int(std::min(128u, side - done))));
+        row.append('\x80');
+    }
+    for (quint32 y = 0; y < side; ++y)
+        putBe(psd, quint32(row.size()), 2);
+    for (quint32 y = 0; y < side; ++y)
+        psd += row;
+    return psd;
+}
+
+/** A 1 × 1 RGB PSD without a composite whose one layer, side × side of raw data it does not hold, lies outside. */
+QByteArray psdWithLayerOutside(quint32 side)
+{
+    QByteArray psd("8BPS", 4);
+    putBe(psd, 1, 2);
+    psd.append(QByteArray(6, '\0'));
+    putBe(psd, 3, 2);
+    putBe(psd, 1, 4);
+    putBe(psd, 1, 4);
+    putBe(psd, 8, 2);
+    putBe(psd, 3, 2);
+    putBe(psd, 0, 4); // no colour mode data
+    QByteArray resource("8BIM", 4);
+    putBe(resource, 0x0421, 2); // version information: no composite stored
+    resource.append(QByteArray(2, '\0'));
+    putBe(resource, 5, 4);
+    resource.append(QByteArray::fromHex("0000000100"));
+    resource.append('\0');
+    putBe(psd, quint32(resource.size()), 4);
+    psd += resource;
+    QByteArray record;
+    for (const quint32 v : { 100u, 100u, 100u + side, 100u + side }) // top, left, bottom, right: below the canvas
+        putBe(record, v, 4);
+    putBe(record, 3, 2);
+    for (quint32 c = 0; c < 3; ++c) {
+        putBe(record, c, 2);
+        putBe(record, 2, 4); // a compression word and nothing else
+    }
+    record.append("8BIMnorm", 8);
+    record.append(QByteArray::fromHex("ff000000"));
+    putBe(record, 12, 4); // extra data: no mask, no blending ranges, an empty name padded to four bytes
+    putBe(record, 0, 4);
+    putBe(record, 0, 4);
+    putBe(record, 0, 4);
+    QByteArray info;
+    putBe(info, 1, 2);
+    info += record;
+    for (int c = 0; c < 3; ++c)
+        putBe(info, 0, 2); // raw
+    QByteArray layers;
+    putBe(layers, quint32(info.size()), 4);
+    layers += info;
+    putBe(layers, 0, 4); // no global mask
+    putBe(psd, quint32(layers.size()), 4);
+    psd += layers;
+    putBe(psd, 0, 2); // the blank composite, raw
+    psd.append(QByteArray(3, '\0'));
+    return psd;
+}
+
+// --- TIFF ---
+
+namespace {
+
+struct TiffTag {
+    quint16 tag;
+    quint16 type; // 3 short, 4 long
+    quint32 value;
+};
+
+} // namespace
+
+/** A little-endian TIFF of one strip of data, uncompressed unless compression says otherwise. */
+QByteArray tiffOf(quint32 width, quint32 height, quint16 bits, quint16 samples, quint16 format, const QByteArray& data,
+    quint16 compression, quint16 photometric)
+{
+    const QList<TiffTag> tags { { 256, 4, width }, { 257, 4, height }, { 258, 3, bits }, { 259, 3, compression },
+        { 262, 3, photometric }, { 273, 4, 0 }, { 277, 3, samples }, { 278, 4, height },
+        { 279, 4, quint32(data.size()) }, { 339, 3, format } };
+    QByteArray t("II*\0", 4);
+    putLe(t, 8, 4);
+    const quint32 dataAt = 8 + 2 + quint32(tags.size()) * 12 + 4;
+    putLe(t, quint32(tags.size()), 2);
+    for (const TiffTag& tag : tags) {
+        putLe(t, tag.tag, 2);
+        putLe(t, tag.type, 2);
+        putLe(t, 1, 4);
+        putLe(t, tag.tag == 273 ? dataAt : tag.value, tag.type == 3 ? 2 : 4);
+        if (tag.type == 3)
+            putLe(t, 0, 2);
+    }
+    putLe(t, 0, 4);
+    return t + data;
+}
+
+// --- icon library ---
+
+QByteArray iconLibraryOf(const QByteArray& icon)
+{
+    // The icon file's one directory entry, less its offset, makes the group; its picture the icon resource.
+    constexpr quint32 kShift = 4;
+    const auto pictureBytes = qFromLittleEndian<quint32>(icon.constData() + 14);
+    const QByteArray picture = icon.mid(22, pictureBytes);
+    QByteArray group;
+    putLe(group, 0, 2);
+    putLe(group, 1, 2);
+    putLe(group, 1, 2);
+    group += icon.mid(6, 12);
+    putLe(group, 1, 2); // the icon's resource id
+    const auto aligned = [](qsizetype bytes) { return (bytes + 15) / 16 * 16; };
+    const qsizetype tableAt = 128;
+    const qsizetype tableBytes = 2 + 2 * (8 + 12) + 2 + 1;
+    const qsizetype groupAt = aligned(tableAt + tableBytes);
+    const qsizetype pictureAt = groupAt + aligned(group.size());
+    QByteArray table;
+    putLe(table, kShift, 2);
+    const struct {
+        quint32 type;
+        qsizetype at;
+        qsizetype bytes;
+    } entries[] = { { 0x800e, groupAt, group.size() }, { 0x8003, pictureAt, picture.size() } };
+    for (const auto& entry : entries) {
+        putLe(table, entry.type, 2);
+        putLe(table, 1, 2);
+        putLe(table, 0, 4);
+        putLe(table, quint32(entry.at >> kShift), 2);
+        putLe(table, quint32(aligned(entry.bytes) >> kShift), 2);
+        putLe(table, 0x1c30, 2); // moveable, pure, discardable
+        putLe(table, 0x8001, 2);
+        putLe(table, 0, 4);
+    }
+    putLe(table, 0, 2); // end of types
+    table.append('\0'); // no resource names
+    QByteArray file(64, '\0');
+    file[0] = 'M';
+    file[1] = 'Z';
+    file[0x3c] = 64;
+    QByteArray ne(64, '\0');
+    ne[0] = 'N';
+    ne[1] = 'E';
+    ne[0x24] = 64; // the resource table right after this header
+    ne[0x26] = char(64 + table.size()); // resident names table: empty
+    ne[0x36] = 2; // target: Windows
+    file += ne + table;
+    file.append(QByteArray(groupAt - file.size(), '\0'));
+    file += group;
+    file.append(QByteArray(pictureAt - file.size(), '\0'));
+    return file + picture + QByteArray(aligned(picture.size()) - picture.size(), '\0');
+}
+
+// --- TGA and PCX ---
+
+QByteArray tgaOf(quint16 width, quint16 height)
+{
+    QByteArray tga(18, '\0');
+    tga[2] = 11; // run-length grey
+    qToLittleEndian<quint16>(width, tga.data() + 12);
+    qToLittleEndian<quint16>(height, tga.data() + 14);
+    tga[16] = 8;
+    // Runs of 128 black pixels, two bytes each, going on from row to row.
+    const qint64 pixels = qint64(width) * height;
+    for (qint64 done = 0; done < pixels; done += 128) {
+        const qint64 run = std::min<qint64>(128, pixels - done);
+        tga.append(char(0x80 | (run - 1)));
+        tga.append('\0');
+    }
+    return tga;
+}
+
+QByteArray pcxOf(quint16 width, quint16 height)
+{
+    QByteArray pcx(128, '\0');
+    pcx[0] = 0x0a;
+    pcx[1] = 5;
+    pcx[2] = 1; // run-length
+    pcx[3] = 1; // one bit
+    qToLittleEndian<quint16>(quint16(width - 1), pcx.data() + 8);
+    qToLittleEndian<quint16>(quint16(height - 1), pcx.data() + 10);
+    pcx[65] = 1; // one plane
+    const auto lineBytes = quint16((width + 15) / 16 * 2);
+    qToLittleEndian<quint16>(lineBytes, pcx.data() + 66);
+    // Each line in runs of at most 63 white bytes.
+    QByteArray line;
+    for (int done = 0; done < lineBytes; done += 63) {
+        line.append(char(0xc0 | std::min(63, lineBytes - done)));
+        line.append('\xff');
+    }
+    for (int y = 0; y < height; ++y)
+        pcx += line;
+    return pcx;
+}
+
+/** A 1-bit TIFF of side × side in one Deflate strip, its rows all there (white, 0 being white). */
+QByteArray deflatedTiffOf(quint32 side)
+{
+    const qint64 rawBytes = qint64((side + 7) / 8) * side;
+    z_stream z {};
+    deflateInit(&z, 9);
+    QByteArray zeros(1 << 20, '\0');
+    QByteArray out(1 << 16, '\0');
+    QByteArray data;
+    for (qint64 fed = 0; fed <= rawBytes;) {
+        const qint64 part = std::min<qint64>(zeros.size(), rawBytes - fed);
+        z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        z.avail_in = uInt(part);
+        fed += part;
+        const int flush = fed == rawBytes ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            data.append(out.constData(), out.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&z);
+    return tiffOf(side, side, 1, 1, 1, data, 8, 0);
+}
+
+// --- the table ---
+
+QList<Bomb> pictureBombs(quint32 pngSide)
+{
+    const QByteArray smallJpeg = jpegOf(16, 16, 3, false, false);
+    const QByteArray jpegBomb = declaring(smallJpeg, 38000, 38000);
+    const QByteArray pngBomb = whitePng(pngSide, false);
+    const QByteArray interlacedBomb = whitePng(pngSide, true);
+    const auto side = int(pngSide);
+    return {
+        { "jpeg declaring 38000 squared", "a.jpg", jpegBomb, InvalidPicture },
+        { "1-bit png", "a.png", pngBomb, 0 },
+        { "interlaced 1-bit png", "b.png", interlacedBomb, 0 },
+        { "rgb tiff declaring 38000 squared", "a.tif", tiffOf(38000, 38000, 8, 3, 1, QByteArray(16, 'x'), 1, 2),
+            InvalidPicture },
+        { "deflated tiff declaring 38000 squared", "b.tif", tiffOf(38000, 38000, 8, 3, 1, QByteArray(64, 'x'), 8, 2),
+            InvalidPicture },
+        { "psd layer outside a 1 x 1 canvas", "a.psd", psdWithLayerOutside(30000), 0 },
+        { "jpeg in a quicktime image", "a.qtif", qtifOf("jpeg", 38000, 38000, jpegBomb), InvalidPicture },
+        { "jpeg in a pict's quicktime opcode", "a.pict", pictWithQuickTime("jpeg", 38000, 38000, jpegBomb),
+            InvalidPicture },
+        { "png in a quicktime image", "b.qtif", qtifOf("png ", side, side, interlacedBomb), 0 },
+        { "pict frame of 30000 squared", "b.pict", pictOfOneBit(30000), 0 },
+        { "png in an icon", "a.ico", iconOf(interlacedBomb), 0 },
+        { "png in a cursor", "a.cur", iconOf(pngBomb, true), 0 },
+        { "png in an animated cursor", "a.ani", aniOf(iconOf(interlacedBomb)), 0 },
+        { "png in an icon library", "a.icl", iconLibraryOf(iconOf(pngBomb)), 0 },
+        { "arithmetic progressive jpeg", "c.jpg", declaring(jpegOf(16, 16, 1, true, true), 38000, 38000), OutOfMemory },
+        { "arithmetic progressive colour jpeg", "d.jpg", declaring(jpegOf(16, 16, 3, true, true), 25000, 25000),
+            OutOfMemory },
+        { "1-bit deflated tiff, rows all there", "c.tif", deflatedTiffOf(38000), 0 },
+        { "packbits grey psd of 7000 squared", "b.psd", psdOfPackedGrey(7000), 0 },
+        { "pict with a packed bitmap of 16000 squared", "c.pict", pictOfPackedBits(16000), OutOfMemory },
+        { "run-length tga of 7000 squared", "a.tga", tgaOf(7000, 7000), 0 },
+        { "run-length 1-bit pcx of 15000 squared", "a.pcx", pcxOf(15000, 15000), 0 },
+    };
+}
+
+} // namespace forms::bombs
