@@ -23,8 +23,7 @@
 #include "controls/textbox.h"
 #include "lists/dirlistbox.h"
 #include "lists/filelistbox.h"
-#include "text/plaintextview.h"
-#include "text/richtextview.h"
+#include "text/scrollingtextview.h"
 #include "windows/form.h"
 
 namespace forms {
@@ -57,9 +56,7 @@ QAccessibleInterface* runtimeInterface(const QString& /*className*/, QObject* ob
         return new ControlAccessible(widget);
     if (dynamic_cast<TextBox*>(widget) || dynamic_cast<RichTextBox*>(widget))
         return new WrapperAccessible(widget);
-    if (auto* view = dynamic_cast<PlainTextView*>(widget))
-        return new TextViewAccessible(view);
-    if (auto* view = dynamic_cast<RichTextView*>(widget))
+    if (auto* view = dynamic_cast<ScrollingTextView*>(widget))
         return new TextViewAccessible(view);
     if (auto* list = dynamic_cast<FileListBox*>(widget))
         return new ListAccessible(list, ListAccessible::Clicks);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -16,7 +15,6 @@
 #include "accessibility/accessibility.h"
 #include "errors/runtimeerror.h"
 #include "text/textfile.h"
-#include "text/viewkeys.h"
 
 namespace forms {
 
@@ -25,8 +23,6 @@ namespace {
 constexpr int kMargin = 3;
 constexpr char16_t kControlPictures = 0x2400;
 constexpr char16_t kDeletePicture = 0x2421;
-// The vertical bar's range is an int: a file of more rows counts several rows per step.
-constexpr qint64 kMostBarSteps = qint64 { 1 } << 30;
 constexpr int kIndexWatchMs = 100;
 
 QChar shownChar(QChar c)
@@ -84,14 +80,9 @@ qsizetype indexAtColumn(QStringView row, qsizetype column)
 } // namespace
 
 PlainTextView::PlainTextView(QWidget* parent)
-    : QAbstractScrollArea(parent)
+    : ScrollingTextView(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setAutoFillBackground(false);
-    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &PlainTextView::verticalAction);
     m_indexWatch.setInterval(kIndexWatchMs);
     connect(&m_indexWatch, &QTimer::timeout, this, &PlainTextView::watchIndex);
     updateScrollBars();
@@ -99,7 +90,7 @@ PlainTextView::PlainTextView(QWidget* parent)
 
 PlainTextView::~PlainTextView() = default;
 
-template <typename Step> bool PlainTextView::readingStep(const Step& step)
+bool PlainTextView::readingStep(const std::function<void()>& step)
 {
     const qint64 top = m_top;
     const qint64 rowsTop = m_rowsTop;
@@ -231,7 +222,7 @@ void PlainTextView::updateScrollBars()
     const int rows = visibleRowCount();
     QScrollBar* vertical = verticalScrollBar();
     const qint64 rowCount = m_text ? m_text->rowCount() : 0;
-    m_rowsPerStep = std::max<qint64>(1, (rowCount + kMostBarSteps - 1) / kMostBarSteps);
+    m_rowsPerStep = std::max<qint64>(1, (rowCount + mostBarSteps - 1) / mostBarSteps);
     const qint64 lastTop = std::max<qint64>(0, rowCount - rows) / m_rowsPerStep;
     const QScopedValueRollback settingBars(m_settingBars, true);
     vertical->setRange(0, static_cast<int>(lastTop));
@@ -298,6 +289,11 @@ void PlainTextView::moveTop(qint64 rows)
     setTop(m_text->moveBy(m_top, rows));
 }
 
+void PlainTextView::showStart()
+{
+    setTop(m_text ? m_text->textStart() : 0);
+}
+
 void PlainTextView::showLastRows()
 {
     if (!m_text)
@@ -315,58 +311,6 @@ void PlainTextView::jumpToBarValue(int value)
     else
         setTop(m_text->startOfRow(static_cast<qint64>(value) * m_rowsPerStep));
     m_barValue = value;
-}
-
-void PlainTextView::verticalAction(int action)
-{
-    QScrollBar* bar = verticalScrollBar();
-    if (action == QAbstractSlider::SliderMove && bar->isSliderDown()) {
-        // Dragging the thumb places the text where the thumb is.
-        readingStep([this, bar] { jumpToBarValue(bar->sliderPosition()); });
-        return;
-    }
-    if (action == QAbstractSlider::SliderNoAction)
-        return;
-    readingStep([this, bar, action] {
-        moveFor(action, bar->sliderPosition() - bar->value());
-        m_barValue = barValueOfTop();
-    });
-    bar->setSliderPosition(m_barValue);
-}
-
-void PlainTextView::moveFor(int action, int barSteps)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-    case QAbstractSlider::SliderSingleStepSub:
-        moveTop(action == QAbstractSlider::SliderSingleStepAdd ? 1 : -1);
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-    case QAbstractSlider::SliderPageStepSub:
-        moveTop(action == QAbstractSlider::SliderPageStepAdd ? visibleRowCount() : -visibleRowCount());
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        setTop(m_text ? m_text->textStart() : 0);
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        showLastRows();
-        break;
-    case QAbstractSlider::SliderMove:
-        // The wheel moves by rows.
-        moveTop(static_cast<qint64>(barSteps) * m_rowsPerStep);
-        break;
-    default:
-        break;
-    }
-}
-
-void PlainTextView::scrollContentsBy(int /*dx*/, int /*dy*/)
-{
-    // A value the view did not set itself (a test, an accessibility tool) places the text there.
-    if (!m_settingBars && verticalScrollBar()->value() != m_barValue)
-        readingStep([this] { jumpToBarValue(verticalScrollBar()->value()); });
-    viewport()->update();
-    announceVisibleTextChange(*this);
 }
 
 void PlainTextView::paintEvent(QPaintEvent* /*event*/)
@@ -461,15 +405,6 @@ void PlainTextView::changeEvent(QEvent* event)
     }
 }
 
-void PlainTextView::keyPressEvent(QKeyEvent* event)
-{
-    if (handleTextViewKey(
-            event, verticalScrollBar(), [this] { copy(); }, [this] { selectAll(); }))
-        event->accept();
-    else
-        QAbstractScrollArea::keyPressEvent(event);
-}
-
 TextPosition PlainTextView::positionAt(QPoint point)
 {
     const std::vector<TextRow>& rows = rowsInSight();
@@ -482,28 +417,11 @@ TextPosition PlainTextView::positionAt(QPoint point)
     return TextPosition { row.start, indexAtColumn(row.text, column) };
 }
 
-void PlainTextView::mousePressEvent(QMouseEvent* event)
+void PlainTextView::placeCaret(QPoint point, bool extend)
 {
-    if (event->button() == Qt::LeftButton) {
-        readingStep([this, event] {
-            m_cursor = positionAt(event->position().toPoint());
-            if (!(event->modifiers() & Qt::ShiftModifier))
-                m_anchor = m_cursor;
-        });
-        viewport()->update();
-    }
-    announceCaretMove();
-    QAbstractScrollArea::mousePressEvent(event);
-}
-
-void PlainTextView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() & Qt::LeftButton) {
-        readingStep([this, event] { m_cursor = positionAt(event->position().toPoint()); });
-        viewport()->update();
-    }
-    announceCaretMove();
-    QAbstractScrollArea::mouseMoveEvent(event);
+    m_cursor = positionAt(point);
+    if (!extend)
+        m_anchor = m_cursor;
 }
 
 QString PlainTextView::selectedText() const
@@ -524,7 +442,7 @@ void PlainTextView::selectAll()
 
 void PlainTextView::copy()
 {
-    if (!m_text || m_anchor == m_cursor)
+    if (!hasSelection())
         return;
     const quint64 copy = ++m_copies;
     m_copyPending = true;
@@ -601,16 +519,6 @@ VisibleText PlainTextView::visibleText()
     if (!selectionSeen)
         shown.selectionStart = shown.selectionEnd = shown.caret;
     return shown;
-}
-
-} // namespace forms
-
-namespace forms {
-
-void PlainTextView::announceCaretMove()
-{
-    if (QAccessible::isActive())
-        announceCaret(*this, static_cast<int>(visibleText().caret));
 }
 
 } // namespace forms

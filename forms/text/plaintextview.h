@@ -6,12 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include <QAbstractScrollArea>
 #include <QStringList>
 #include <QTimer>
 
 #include "text/pagedtext.h"
-#include "text/visibletext.h"
+#include "text/scrollingtextview.h"
 
 namespace forms {
 
@@ -31,7 +30,7 @@ class TextFile;
  * and raises onReadError; a file that shrinks or grows while shown is
  * followed to its new end whenever the view needs rows past the end it knows.
  */
-class PlainTextView : public QAbstractScrollArea {
+class PlainTextView : public ScrollingTextView {
 public:
     /** The columns between tab stops. */
     static constexpr qsizetype tabWidth = 8;
@@ -66,56 +65,49 @@ public:
 
     /** The selected text, line ends as LF, at most copyLimit bytes of the file. @throws RuntimeError for a read error.
      */
-    QString selectedText() const;
-    void selectAll();
+    QString selectedText() const override;
+    void selectAll() override;
     /**
      * Puts the selected text on the clipboard once a second thread has read
      * it, so that a large copy never holds up the window; a later copy
      * replaces one still being read.
      */
-    void copy();
+    void copy() override;
     /** True while a copy is being read. */
     bool copying() const { return m_copyPending; }
     /** The whole text, line ends as LF, at most copyLimit bytes of the file. @throws RuntimeError for a read error. */
     QString plainText() const;
     /** The rows in sight with the selection and the caret among them, for assistive technology. */
-    VisibleText visibleText();
+    VisibleText visibleText() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     /** The index is built only while the view is in sight: another mode hides it. */
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    /** Tells assistive technology where the caret went. */
-    void announceCaretMove();
-    /**
-     * Runs a step of the view that reads the file: a read that fails puts
-     * the view back as it was before the step and is reported. False then.
-     */
-    template <typename Step> bool readingStep(const Step& step);
+    bool hasSelection() const override { return m_text && m_anchor != m_cursor; }
+    /** A read that fails puts the view back as it was before the step and is reported. */
+    bool readingStep(const std::function<void()>& step) override;
     /** Reports a read error of the file shown, the first one only. */
     void readFailed(const RuntimeError& error);
     /** Follows a file that shrank or grew: its scroll range and, past its end, its last rows. */
     void followSize();
-    void verticalAction(int action);
-    /** Moves the text for a scroll bar action; barSteps is how far the bar moved for SliderMove. */
-    void moveFor(int action, int barSteps);
     /** Checks the top again once the event loop is back, for a paint that found fewer rows than fit. */
     void settleLater();
     void setTop(qint64 top);
     void moveTop(qint64 rows);
     void showLastRows();
-    void jumpToBarValue(int value);
-    /** The bar's value for the top row; its maximum at the end. */
-    int barValueOfTop() const;
+    void jumpToBarValue(int value) override;
+    int barValueOfTop() const override;
+    void scrollLines(int lines) override { moveTop(lines); }
+    void scrollPages(int pages) override { moveTop(static_cast<qint64>(pages) * visibleRowCount()); }
+    void scrollBarSteps(int steps) override { moveTop(static_cast<qint64>(steps) * m_rowsPerStep); }
+    void showStart() override;
+    void showEnd() override { showLastRows(); }
     void updateScrollBars();
     void updateHorizontalBar();
     void watchIndex();
@@ -126,16 +118,15 @@ private:
     qreal columnWidth() const;
     /** The text position under a point of the viewport. */
     TextPosition positionAt(QPoint point);
+    void placeCaret(QPoint point, bool extend) override;
     void paintRow(QPainter& painter, const TextRow& row, int top) const;
 
     std::unique_ptr<PagedText> m_text;
     qint64 m_top = 0;
     std::vector<TextRow> m_rows;
     qint64 m_rowsTop = -1;
-    int m_barValue = 0;
     /** Rows per step of the vertical bar, whose range is an int. */
     qint64 m_rowsPerStep = 1;
-    bool m_settingBars = false;
     qsizetype m_widest = 0;
     TextPosition m_anchor;
     TextPosition m_cursor;

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "text/richtextview.h"
-#include "text/viewkeys.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include <QAccessible>
-#include <QApplication>
-#include <QClipboard>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 
@@ -31,8 +27,6 @@ constexpr size_t kExactRuns = 1024;
 constexpr size_t kExactFormats = 64;
 // Laid-out blocks kept around the view; the rest are laid out again when they come back into sight.
 constexpr size_t kMostLayouts = 512;
-// The vertical bar's range is an int: a taller document counts several pixels per step.
-constexpr qreal kMostBarSteps = 1 << 30;
 // Blocks between looks whether a preparation on a second thread is to stop.
 constexpr size_t kStopCheck = size_t { 1 } << 16;
 // Fonts kept found and measured for later layouts: several screens of fonts all different.
@@ -191,14 +185,9 @@ RichTextView::Prepared RichTextView::prepare(
 }
 
 RichTextView::RichTextView(QWidget* parent)
-    : QAbstractScrollArea(parent)
+    : ScrollingTextView(parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setAutoFillBackground(false);
-    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &RichTextView::verticalAction);
 }
 
 RichTextView::~RichTextView() = default;
@@ -451,16 +440,15 @@ void RichTextView::planTops()
 void RichTextView::updateScrollBar()
 {
     const qreal range = std::max<qreal>(0, m_total - viewport()->height());
-    m_pixelsPerStep = std::max<qreal>(1, range / kMostBarSteps);
+    m_pixelsPerStep = std::max<qreal>(1, range / static_cast<qreal>(mostBarSteps));
     QScrollBar* bar = verticalScrollBar();
-    m_settingBar = true;
+    const QScopedValueRollback settingBars(m_settingBars, true);
     bar->setRange(0, static_cast<int>(std::ceil(range / m_pixelsPerStep)));
     bar->setPageStep(std::max(1, static_cast<int>(viewport()->height() / m_pixelsPerStep)));
     bar->setSingleStep(std::max(1, static_cast<int>(fontMetrics().lineSpacing() / m_pixelsPerStep)));
     keepEndInView();
     m_barValue = barValueOfTop();
     bar->setValue(m_barValue);
-    m_settingBar = false;
 }
 
 int RichTextView::barValueOfTop() const
@@ -528,6 +516,19 @@ void RichTextView::scrollByPixels(qreal pixels)
     viewport()->update();
 }
 
+void RichTextView::showStart()
+{
+    m_topBlock = 0;
+    m_topOffset = -kMargin;
+    keepEndInView();
+    viewport()->update();
+}
+
+void RichTextView::showEnd()
+{
+    jumpToBarValue(verticalScrollBar()->maximum());
+}
+
 void RichTextView::jumpToBarValue(int value)
 {
     if (m_blocks.empty())
@@ -556,51 +557,6 @@ void RichTextView::jumpToBarValue(int value)
     keepEndInView();
     m_barValue = value;
     viewport()->update();
-}
-
-void RichTextView::verticalAction(int action)
-{
-    QScrollBar* bar = verticalScrollBar();
-    const qreal line = fontMetrics().lineSpacing();
-    const qreal page = viewport()->height();
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-    case QAbstractSlider::SliderSingleStepSub:
-        scrollByPixels(action == QAbstractSlider::SliderSingleStepAdd ? line : -line);
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-    case QAbstractSlider::SliderPageStepSub:
-        scrollByPixels(action == QAbstractSlider::SliderPageStepAdd ? page : -page);
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        m_topBlock = 0;
-        m_topOffset = -kMargin;
-        keepEndInView();
-        viewport()->update();
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        jumpToBarValue(bar->maximum());
-        break;
-    case QAbstractSlider::SliderMove:
-        if (bar->isSliderDown()) {
-            jumpToBarValue(bar->sliderPosition());
-            return;
-        }
-        scrollByPixels((bar->sliderPosition() - bar->value()) * m_pixelsPerStep);
-        break;
-    default:
-        return;
-    }
-    m_barValue = barValueOfTop();
-    bar->setSliderPosition(m_barValue);
-}
-
-void RichTextView::scrollContentsBy(int /*dx*/, int /*dy*/)
-{
-    if (!m_settingBar && verticalScrollBar()->value() != m_barValue)
-        jumpToBarValue(verticalScrollBar()->value());
-    viewport()->update();
-    announceVisibleTextChange(*this);
 }
 
 void RichTextView::paintEvent(QPaintEvent* /*event*/)
@@ -647,15 +603,6 @@ void RichTextView::changeEvent(QEvent* event)
     }
 }
 
-void RichTextView::keyPressEvent(QKeyEvent* event)
-{
-    if (handleTextViewKey(
-            event, verticalScrollBar(), [this] { copy(); }, [this] { selectAll(); }))
-        event->accept();
-    else
-        QAbstractScrollArea::keyPressEvent(event);
-}
-
 qsizetype RichTextView::positionAt(QPoint point)
 {
     if (m_blocks.empty())
@@ -679,28 +626,14 @@ qsizetype RichTextView::positionAt(QPoint point)
     return m_document.text.size();
 }
 
-void RichTextView::mousePressEvent(QMouseEvent* event)
+void RichTextView::placeCaret(QPoint point, bool extend)
 {
-    const qsizetype position = positionAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && position >= 0) {
-        m_cursor = position;
-        if (!(event->modifiers() & Qt::ShiftModifier))
-            m_anchor = m_cursor;
-        viewport()->update();
-    }
-    announceCaretMove();
-    QAbstractScrollArea::mousePressEvent(event);
-}
-
-void RichTextView::mouseMoveEvent(QMouseEvent* event)
-{
-    const qsizetype position = positionAt(event->position().toPoint());
-    if ((event->buttons() & Qt::LeftButton) && position >= 0) {
-        m_cursor = position;
-        viewport()->update();
-    }
-    announceCaretMove();
-    QAbstractScrollArea::mouseMoveEvent(event);
+    const qsizetype position = positionAt(point);
+    if (position < 0)
+        return;
+    m_cursor = position;
+    if (!extend)
+        m_anchor = m_cursor;
 }
 
 QString RichTextView::selectedText() const
@@ -717,12 +650,6 @@ void RichTextView::selectAll()
     m_anchor = 0;
     m_cursor = m_document.text.size();
     viewport()->update();
-}
-
-void RichTextView::copy() const
-{
-    if (m_anchor != m_cursor)
-        QApplication::clipboard()->setText(selectedText());
 }
 
 } // namespace forms
@@ -747,16 +674,6 @@ VisibleText RichTextView::visibleText()
     shown.selectionEnd = inSight(std::max(m_anchor, m_cursor));
     shown.caret = inSight(m_cursor);
     return shown;
-}
-
-} // namespace forms
-
-namespace forms {
-
-void RichTextView::announceCaretMove()
-{
-    if (QAccessible::isActive())
-        announceCaret(*this, static_cast<int>(visibleText().caret));
 }
 
 } // namespace forms

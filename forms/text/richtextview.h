@@ -6,12 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <QAbstractScrollArea>
 #include <QTextCharFormat>
 #include <QTextLayout>
 
 #include "text/rtfdocument.h"
-#include "text/visibletext.h"
+#include "text/scrollingtextview.h"
 
 namespace forms {
 
@@ -30,7 +29,7 @@ namespace forms {
  * with the mouse or Ctrl+A and copied with Ctrl+C, at most copyLimit
  * characters.
  */
-class RichTextView : public QAbstractScrollArea {
+class RichTextView : public ScrollingTextView {
 public:
     static constexpr qsizetype maxBlockLength = 2000;
     /** Changes of format in one part at most: a text layout slows down with many of them. */
@@ -87,24 +86,18 @@ public:
     static constexpr size_t groupBlocks = 64;
 
     /** The selected text, line ends as LF, at most copyLimit characters. */
-    QString selectedText() const;
-    void selectAll();
-    void copy() const;
+    QString selectedText() const override;
+    void selectAll() override;
     /** The paragraphs in sight with the selection and the caret among them, for assistive technology. */
-    VisibleText visibleText();
+    VisibleText visibleText() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    /** Tells assistive technology where the caret went. */
-    void announceCaretMove();
+    bool hasSelection() const override { return m_anchor != m_cursor; }
     void adopt(RtfDocument document, std::vector<qsizetype> blocks);
     qsizetype blockLength(size_t block) const;
     int formatIndexAt(qsizetype position) const;
@@ -135,13 +128,18 @@ private:
     qreal topOf(size_t block) const;
     void relayout();
     void updateScrollBar();
-    int barValueOfTop() const;
+    int barValueOfTop() const override;
     void scrollByPixels(qreal pixels);
-    void jumpToBarValue(int value);
+    void jumpToBarValue(int value) override;
+    void scrollLines(int lines) override { scrollByPixels(lines * fontMetrics().lineSpacing()); }
+    void scrollPages(int pages) override { scrollByPixels(static_cast<qreal>(pages) * viewport()->height()); }
+    void scrollBarSteps(int steps) override { scrollByPixels(steps * m_pixelsPerStep); }
+    void showStart() override;
+    void showEnd() override;
     void keepEndInView();
-    void verticalAction(int action);
     /** The text position under a point of the viewport, -1 when there is no text. */
     qsizetype positionAt(QPoint point);
+    void placeCaret(QPoint point, bool extend) override;
 
     RtfDocument m_document;
     mutable std::unordered_map<int, QTextCharFormat> m_charFormats;
@@ -163,9 +161,7 @@ private:
     qreal m_topOffset = 0;
     /** True when the last rows are in view: the bar then stands at its end. */
     bool m_atEnd = true;
-    int m_barValue = 0;
     qreal m_pixelsPerStep = 1;
-    bool m_settingBar = false;
     qsizetype m_anchor = 0;
     qsizetype m_cursor = 0;
     qsizetype m_paintedBlocks = 0;
