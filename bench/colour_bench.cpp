@@ -168,6 +168,7 @@ void conversionAgainstDecode(benchmark::State& state)
     double conversion = 0;
     bool ok = true;
     const QByteArray p3 = tagged::displayP3();
+    qint64 pixels = 0;
     for (auto _ : state) {
         QImage kept;
         decode += bench::secondsOf(
@@ -176,6 +177,9 @@ void conversionAgainstDecode(benchmark::State& state)
                 return !kept.isNull();
             },
             ok);
+        // The image shares the pixmap's pixels: copied here, untimed, as a loaded picture's own are not shared.
+        ok = kept.bits() != nullptr && ok;
+        pixels = qint64(kept.width()) * kept.height();
         const double seconds = bench::secondsOf([&] { return forms::colour::toScreenColours(kept, p3); }, ok);
         conversion += seconds;
         state.SetIterationTime(seconds);
@@ -184,6 +188,7 @@ void conversionAgainstDecode(benchmark::State& state)
     state.counters["decode_ms"] = decode / iterations * 1000;
     state.counters["conversion_ms"] = conversion / iterations * 1000;
     state.counters["share"] = conversion / decode;
+    state.counters["kept_mpixels"] = double(pixels) / 1e6;
 }
 
 BENCHMARK(taggedAgainstUntagged)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -5,6 +5,7 @@
 // ones unchanged on an sRGB screen; damaged profiles shown as untagged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QImageReader>
@@ -98,6 +99,40 @@ TEST_F(ColourFixture, TaggedPicturesShowAsLittleCmsConvertsThemForEachScreen)
             }
             // An untagged picture is sRGB: on the P3 screen it is converted too.
             EXPECT_LE(levelsApart(shown(blindPath), tagged::lcmsConverted(numbers, {}, screen, false)), 1);
+        }
+    }
+}
+
+/**
+ * Every red and green level with a blue every 7th, in a picture large
+ * enough to be converted in bands; alpha runs through its levels too.
+ */
+QImage everyColour()
+{
+    QImage picture(256 * 37, 256, QImage::Format_ARGB32);
+    for (int g = 0; g < 256; ++g) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(g));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgba(x % 256, g, std::min(255, x / 256 * 7), (x + g) % 256);
+    }
+    return picture;
+}
+
+TEST_F(ColourFixture, EveryColourConvertsAsLittleCmsConvertsIt)
+{
+    const QImage numbers = everyColour();
+    const std::pair<const char*, QByteArray (*)()> profiles[] = { { "P3", tagged::displayP3 },
+        { "Adobe RGB", tagged::adobeRgb }, { "ProPhoto", tagged::proPhotoLike }, { "linear RGB", tagged::linearRgb } };
+    for (const auto& [name, profile] : profiles) {
+        for (const QByteArray& screen : { QByteArray(), tagged::displayP3(), tagged::proPhotoLike() }) {
+            SCOPED_TRACE(std::string(name) + (screen.isEmpty() ? " on sRGB" : " on another screen"));
+            colour::setScreenProfile(screen);
+            QImage converted = numbers;
+            ASSERT_TRUE(colour::toScreenColours(converted, profile()));
+            const QImage expected = tagged::lcmsConverted(numbers, profile(), screen, false);
+            EXPECT_LE(levelsApart(converted.convertToFormat(QImage::Format_RGB32), expected), 1);
+            EXPECT_LT(tagged::meanDifference(converted.convertToFormat(QImage::Format_RGB32), expected), 0.001);
+            EXPECT_EQ(converted.convertToFormat(QImage::Format_Alpha8), numbers.convertToFormat(QImage::Format_Alpha8));
         }
     }
 }
