@@ -255,6 +255,25 @@ TEST_F(RegionFixture, AScreenLargerThanAtTheLoadShowsMoreOfTheUnchangedFileOnly)
     }
 }
 
+TEST_F(RegionFixture, AReaderOfOurOwnKeepsTheRegionAndTellsTheWholeSize)
+{
+    // An uncompressed 24-bit TGA of 64 x 48, stored top-down, one grey level per row.
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 64;
+    tga[14] = 48;
+    tga[16] = 24;
+    tga[17] = 0x20;
+    for (int y = 0; y < 48; ++y)
+        tga += QByteArray(64 * 3, char(y * 5));
+    fixtures::TempTree tree;
+    setPictureRegion(QSize(30, 20));
+    const Picture picture = LoadPicture(tree.file(QStringLiteral("a.tga"), tga));
+    EXPECT_EQ(picture.pixmap().size(), QSize(30, 20));
+    EXPECT_EQ(picture.pixelSize(), QSize(64, 48));
+    EXPECT_EQ(picture.pixmap().toImage().pixel(0, 19), qRgb(95, 95, 95));
+}
+
 /** The error number of a load, 0 with the kept pixels when it opens. */
 std::pair<int, QImage> outcome(const QString& path)
 {
