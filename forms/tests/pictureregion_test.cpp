@@ -265,7 +265,7 @@ TEST_F(RegionFixture, AReaderOfOurOwnKeepsTheRegionAndTellsTheWholeSize)
     tga[16] = 24;
     tga[17] = 0x20;
     for (int y = 0; y < 48; ++y)
-        tga += QByteArray(64 * 3, char(y * 5));
+        tga += QByteArray(qsizetype { 64 } * 3, char(y * 5));
     fixtures::TempTree tree;
     setPictureRegion(QSize(30, 20));
     const Picture picture = LoadPicture(tree.file(QStringLiteral("a.tga"), tga));
