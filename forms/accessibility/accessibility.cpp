@@ -45,6 +45,11 @@ bool isControl(QWidget* widget)
  */
 QAccessibleInterface* runtimeInterface(const QString& /*className*/, QObject* object)
 {
+    // Only widgets are looked at, found among the application's by address alone: the web engine's own
+    // objects come from a library built without type information, which no cast or call may read.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): compared, never used, until known a widget
+    if (!QApplication::allWidgets().contains(reinterpret_cast<QWidget*>(object)))
+        return nullptr;
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
