@@ -190,33 +190,14 @@ Outcome readHeader(png_structp png, png_infop info, const QSize& expected, Layou
     return Outcome::Decoded;
 }
 
-/**
- * Every row of every pass, the kept ones into image, then the chunks to the
- * end. A picture wider than the image goes through row, a whole row: an
- * interlaced pass adds its pixels to the row, so the kept part of what the
- * earlier passes gave is put back into it first.
- */
-bool readRows(png_structp png, png_infop info, int passes, QImage& image, png_bytep row)
+/** Every row of every pass straight into image, the whole picture, then the chunks to the end. */
+bool readRows(png_structp png, png_infop info, int passes, QImage& image)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    const png_uint_32 height = png_get_image_height(png, info);
-    const auto keptRows = png_uint_32(image.height());
-    const std::size_t keptBytes = std::size_t(image.width()) * 4;
     for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < keptRows; ++y) {
-            if (!row) {
-                png_read_row(png, image.scanLine(int(y)), nullptr);
-                continue;
-            }
-            if (passes > 1)
-                std::memcpy(row, image.constScanLine(int(y)), keptBytes);
-            png_read_row(png, row, nullptr);
-            std::memcpy(image.scanLine(int(y)), row, keptBytes);
-        }
-        // Rows below the region are inflated, unfiltered and checked, and go nowhere.
-        for (png_uint_32 y = keptRows; y < height; ++y)
-            png_read_row(png, nullptr, nullptr);
+        for (int y = 0; y < image.height(); ++y)
+            png_read_row(png, image.scanLine(y), nullptr);
     }
     png_read_end(png, nullptr);
     return true;
@@ -284,10 +265,36 @@ bool chunkRunsPastEnd(const ByteSource& file)
     return false;
 }
 
+/** libpng set up to read a file: its structures, and the file as their source; ready() false without memory. */
 struct PngReading {
+    explicit PngReading(const ByteSource& file)
+    {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveDecode, ignoreWarning);
+        if (png)
+            info = png_create_info_struct(png);
+        if (!info)
+            return;
+        source->file = &file;
+        png_set_read_fn(png, source.get(), readSource);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
+        // Files whose compressed stream declares too small a window still open, as with the generic reader.
+        png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+#endif
+    }
+    ~PngReading()
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+    }
+    PngReading(const PngReading&) = delete;
+    PngReading& operator=(const PngReading&) = delete;
+    bool ready() const
+    {
+        return info != nullptr;
+    }
+
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ~PngReading() { png_destroy_read_struct(&png, &info, nullptr); }
+    std::unique_ptr<FileSource> source = std::make_unique<FileSource>();
 };
 
 // --- a region of a larger picture -----------------------------------------------------------------
@@ -450,18 +457,9 @@ QByteArray streamOf(const ByteSource& file, png_structp png, png_infop info, con
  */
 readers::Result readRegion(const ByteSource& file, const PngRequest& request, const PixelsFor& pixelsFor)
 {
-    PngReading reading;
-    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveDecode, ignoreWarning);
-    if (reading.png)
-        reading.info = png_create_info_struct(reading.png);
-    if (!reading.info)
+    PngReading reading(file);
+    if (!reading.ready())
         return { Outcome::TooLarge, {} };
-    auto source = std::make_unique<FileSource>();
-    source->file = &file;
-    png_set_read_fn(reading.png, source.get(), readSource);
-#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
-    png_set_option(reading.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
-#endif
     StoredRegion region;
     QSize size;
     if (!readStoredHeader(reading.png, reading.info, size, region.pixelBits))
@@ -495,19 +493,9 @@ readers::Result readPng(const ByteSource& file, const PngRequest& request, const
 {
     if (chunkRunsPastEnd(file))
         return { Outcome::Malformed, {} };
-    PngReading reading;
-    reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, leaveDecode, ignoreWarning);
-    if (reading.png)
-        reading.info = png_create_info_struct(reading.png);
-    if (!reading.info)
+    PngReading reading(file);
+    if (!reading.ready())
         return { Outcome::TooLarge, {} };
-    auto source = std::make_unique<FileSource>();
-    source->file = &file;
-    png_set_read_fn(reading.png, source.get(), readSource);
-#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_MAXIMUM_INFLATE_WINDOW)
-    // Files whose compressed stream declares too small a window still open, as with the generic reader.
-    png_set_option(reading.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
-#endif
     Layout layout;
     const Outcome header = readHeader(reading.png, reading.info, request.expected, layout);
     if (header != Outcome::Decoded)
@@ -515,8 +503,8 @@ readers::Result readPng(const ByteSource& file, const PngRequest& request, const
     const QSize kept = keptSize(layout.size, request.region);
     if (kept != layout.size)
         return readRegion(file, request, pixelsFor);
-    const bool throughRow = layout.wide;
-    const qint64 rowBytes = throughRow ? qint64(layout.size.width()) * layout.bytesPerPixel() : 0;
+    // 16-bit pixels with alpha go through a row of their own, converted as Qt converts them.
+    const qint64 rowBytes = layout.wide ? qint64(layout.size.width()) * layout.bytesPerPixel() : 0;
     if (qint64(kept.width()) * kept.height() * 4 + rowBytes > request.budget)
         return { Outcome::TooLarge, {} };
     const QImage::Format format = layout.wide ? QImage::Format_ARGB32_Premultiplied
@@ -526,9 +514,8 @@ readers::Result readPng(const ByteSource& file, const PngRequest& request, const
     if (image.isNull())
         return { Outcome::TooLarge, {} };
     std::vector<png_byte> row(static_cast<std::size_t>(rowBytes));
-    const bool read = layout.wide
-        ? readWideRows(reading.png, reading.info, layout.passes, image, row.data())
-        : readRows(reading.png, reading.info, layout.passes, image, row.empty() ? nullptr : row.data());
+    const bool read = layout.wide ? readWideRows(reading.png, reading.info, layout.passes, image, row.data())
+                                  : readRows(reading.png, reading.info, layout.passes, image);
     if (!read)
         return { Outcome::Malformed, {} };
     readers::Result result { Outcome::Decoded, std::move(image), layout.size };
