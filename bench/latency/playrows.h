@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The latency benchmark's rows about playing: the first video after a fresh
-// start against a later video in the same run, and a hot folder on a volume
-// that sleeps.
+// The latency benchmark's row about playing: the first video after a fresh
+// start against a later video in the same run.
 #pragma once
 
 #include <filesystem>

@@ -26,12 +26,6 @@ QString withoutLeadingSpaces(const QString& text)
     return text.mid(first);
 }
 
-/** The last part of a path, shown readably. */
-QString shownFileName(const QString& path)
-{
-    return displayName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-}
-
 bool isButton(const QWidget* widget)
 {
     return dynamic_cast<const CommandButton*>(widget) || dynamic_cast<const CheckBox*>(widget);
@@ -97,13 +91,13 @@ QString ControlAccessible::text(QAccessible::Text type) const
         if (!control->toolTip().isEmpty())
             return control->toolTip();
         if (image && !takesClicks())
-            return shownFileName(image->Picture().sourcePath());
+            return displayFileName(image->Picture().sourcePath());
         QString shown = withoutLeadingSpaces(caption());
         if (!shown.isEmpty() || !takesClicks())
             return shown;
         // A picture that takes clicks and says nothing: its file, else the window it closes or serves.
         if (image && !image->Picture().sourcePath().isEmpty())
-            return shownFileName(image->Picture().sourcePath());
+            return displayFileName(image->Picture().sourcePath());
         return control->window()->windowTitle().simplified();
     }
     if (type == QAccessible::Description) {

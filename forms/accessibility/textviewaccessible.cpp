@@ -22,7 +22,7 @@ QString TextViewAccessible::text(QAccessible::Text type) const
         for (QWidget* outer = widget()->parentWidget(); outer; outer = outer->parentWidget()) {
             if (const auto* box = dynamic_cast<const RichTextBox*>(outer)) {
                 const QString path = box->FileName();
-                return displayName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+                return displayFileName(path);
             }
         }
     }

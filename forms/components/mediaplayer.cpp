@@ -68,12 +68,6 @@ float linearVolume(int percent)
         static_cast<float>(percent) / 100.0F, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
 }
 
-/** The file's own name, shown the one readable way names are shown everywhere. */
-QString shownName(const QString& path)
-{
-    return displayName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-}
-
 /**
  * What the engine reads: the descriptor that was checked. It is the very file,
  * a name that is not UTF-8 does not pass through the engine's file URLs (which
@@ -295,7 +289,7 @@ void MediaPlayer::showContent()
         return;
     }
     const qint64 duration = !waiting && m_player->duration() > 0 ? m_player->duration() : m_info.durationMs;
-    m_view->showAudio(shownName(m_fileName), duration > 0 ? formatPlayTime(duration) : QString());
+    m_view->showAudio(displayFileName(m_fileName), duration > 0 ? formatPlayTime(duration) : QString());
 }
 
 void MediaPlayer::showFailure()

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "components/webbrowser.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include <QApplication>
@@ -16,6 +14,7 @@
 #include <QWebEngineView>
 
 #include "files/names.h"
+#include "files/posixfiles.h"
 
 namespace forms {
 
@@ -34,15 +33,6 @@ QUrl localFileUrl(const QString& path)
     if (hasEscapedBytes(path))
         url.setPath(QString::fromLatin1(encodeName(path).toPercentEncoding("/")), QUrl::TolerantMode);
     return url;
-}
-
-/** Whether path names something that exists but is no regular file: a FIFO, a device, a socket, a folder. */
-bool isNoRegularFile(const QString& path)
-{
-    const QByteArray bytes = encodeName(path);
-    struct stat info { };
-    // stat never opens what it looks at, so a FIFO cannot block it.
-    return !bytes.contains('\0') && ::stat(bytes.constData(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 /**

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "errors/runtimeerror.h"
 #include "files/names.h"
@@ -113,11 +114,30 @@ QByteArray systemPath(const QString& path)
     return bytes;
 }
 
-bool isFolder(const QString& path)
+namespace {
+
+/** The mode of what path names, following links; nothing when it cannot be asked. */
+std::optional<mode_t> modeOf(const QString& path)
 {
     const QByteArray bytes = encodeName(path);
     struct stat info { };
-    return !bytes.contains('\0') && ::stat(bytes.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (bytes.contains('\0') || ::stat(bytes.constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_mode;
+}
+
+} // namespace
+
+bool isFolder(const QString& path)
+{
+    const std::optional<mode_t> mode = modeOf(path);
+    return mode && S_ISDIR(*mode);
+}
+
+bool isNoRegularFile(const QString& path)
+{
+    const std::optional<mode_t> mode = modeOf(path);
+    return mode && !S_ISREG(*mode);
 }
 
 OpenFile::OpenFile(const QString& path)

@@ -44,6 +44,13 @@ QString normalisedFolder(const QString& path);
 bool isFolder(const QString& path);
 
 /**
+ * True when path names something that exists but is no regular file (a
+ * FIFO, a device, a socket, a folder), following links. Asked with stat,
+ * which never opens it, so a FIFO cannot block the caller.
+ */
+bool isNoRegularFile(const QString& path);
+
+/**
  * A read failure made on purpose, for tests: reads of the file at path
  * (of every file when path is empty) fail with errno value error in the
  * bytes from offset from up to to, and a read that begins before them stops

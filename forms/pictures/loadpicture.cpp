@@ -150,22 +150,6 @@ ByteSource sourceOf(const OpenFile& file)
         file.size() };
 }
 
-/** A reader's result when it decoded the picture; nothing when the reader leaves the file to others. */
-std::optional<readers::Result> pictureOf(readers::Result result, const QString& path)
-{
-    switch (result.outcome) {
-    case readers::Outcome::Decoded:
-        return result;
-    case readers::Outcome::TooLarge:
-        throw RuntimeError(OutOfMemory, path);
-    case readers::Outcome::Malformed:
-        throw RuntimeError(InvalidPicture, path);
-    case readers::Outcome::NotThisFormat:
-        break;
-    }
-    return std::nullopt;
-}
-
 /** Where our JPEG and PNG readers put the pixels they keep. */
 QImage keptPixels(const QSize& size, QImage::Format format)
 {
@@ -182,11 +166,11 @@ std::optional<readers::Result> decodeRegion(QImageReader& reader, OpenFile& file
 {
     if (reader.format() == "jpeg") {
         const JpegRequest request { reader.size(), reader.transformation(), pictureRegion(), budgetLeft(), true };
-        return pictureOf(readJpeg(sourceOf(file), request, keptPixels), path);
+        return readers::pictureOf(readJpeg(sourceOf(file), request, keptPixels), path);
     }
     // Qt's reader turns no PNG; should a later one, the generic path keeps doing it.
     if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
-        return pictureOf(
+        return readers::pictureOf(
             readPng(sourceOf(file), PngRequest { reader.size(), pictureRegion(), budgetLeft() }, keptPixels), path);
     return std::nullopt;
 }

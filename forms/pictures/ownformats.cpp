@@ -8,22 +8,6 @@ namespace forms::readers {
 
 namespace {
 
-/** A reader's result when it decoded the picture; nothing when it was not the reader's format. */
-std::optional<Result> pictureOf(Result result, const QString& path)
-{
-    switch (result.outcome) {
-    case Outcome::Decoded:
-        return result;
-    case Outcome::TooLarge:
-        throw RuntimeError(OutOfMemory, path);
-    case Outcome::Malformed:
-        throw RuntimeError(InvalidPicture, path);
-    case Outcome::NotThisFormat:
-        break;
-    }
-    return std::nullopt;
-}
-
 /** The whole file, read rather than mapped: a file cut short by another program meanwhile reads as cut short. */
 QByteArray wholeFile(QIODevice& device, qint64 budget, const QString& path)
 {
@@ -46,6 +30,21 @@ QByteArray wholeFile(QIODevice& device, qint64 budget, const QString& path)
 }
 
 } // namespace
+
+std::optional<Result> pictureOf(Result result, const QString& path)
+{
+    switch (result.outcome) {
+    case Outcome::Decoded:
+        return result;
+    case Outcome::TooLarge:
+        throw RuntimeError(OutOfMemory, path);
+    case Outcome::Malformed:
+        throw RuntimeError(InvalidPicture, path);
+    case Outcome::NotThisFormat:
+        break;
+    }
+    return std::nullopt;
+}
 
 std::optional<Result> decodeOwnFormat(QIODevice& device, const Limits& limits, const QString& path)
 {

@@ -11,6 +11,13 @@
 namespace forms::readers {
 
 /**
+ * A reader's result when it decoded the picture; nothing when the file was
+ * not the reader's format.
+ * @throws RuntimeError 7 larger than the budget, 481 malformed.
+ */
+std::optional<Result> pictureOf(Result result, const QString& path);
+
+/**
  * The decoded picture of an open file when one of our own readers takes it
  * by content (see readers.h); nothing when none does, the file's
  * position unmoved.

@@ -26,18 +26,6 @@
 
 namespace forms::fixtures {
 
-/** An animated cursor of one step, whose frame is the icon file icon. */
-inline QByteArray aniOf(const QByteArray& icon)
-{
-    QByteArray header(36, '\0');
-    qToLittleEndian<quint32>(36, header.data()); // the header's size
-    qToLittleEndian<quint32>(1, header.data() + 4); // frames
-    qToLittleEndian<quint32>(1, header.data() + 8); // steps
-    qToLittleEndian<quint32>(1, header.data() + 32); // the frames are icons
-    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
-    return riffChunk("RIFF", form);
-}
-
 /**
  * While it lives, pictures show by their decoded numbers, their colour
  * profiles ignored: for comparing decoders with references that ignore them

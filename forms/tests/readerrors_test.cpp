@@ -26,6 +26,7 @@
 #include "text/richtextview.h"
 #include "text/rtfreader.h"
 #include "text/textfile.h"
+#include "waits.h"
 
 using namespace forms;
 using fixtures::errorNumberOf;
@@ -180,7 +181,7 @@ TEST(ReadErrors, WhileAPlainTextIsScrolledKeepTheRowsShownAndAreReportedOnce)
     ShownBox shown;
     shown.box.setFileName(path);
     PlainTextView* view = shown.box.plainTextView();
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->pagedText()->progress().complete; }));
+    ASSERT_TRUE(fixtures::waitForIndex(*view->pagedText()));
     view->viewport()->repaint();
     const QStringList firstRows = view->paintedRows();
     ASSERT_FALSE(firstRows.isEmpty());
@@ -251,7 +252,7 @@ TEST(ReadErrors, OfACopyLeaveTheClipboardAndAreReported)
     ShownBox shown;
     shown.box.setFileName(path);
     PlainTextView* view = shown.box.plainTextView();
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->pagedText()->progress().complete; }));
+    ASSERT_TRUE(fixtures::waitForIndex(*view->pagedText()));
     QApplication::clipboard()->setText(QStringLiteral("copied before"));
     const FailingReads failing(path, 512 << 10);
     view->setFocus();

@@ -2,10 +2,24 @@
 // Pieces of files that several tests build byte by byte.
 #pragma once
 
+#include <zlib.h>
+
 #include <QByteArray>
 #include <QtEndian>
 
 namespace forms::fixtures {
+
+/** A PNG chunk: its length, its four-character type, its data and its CRC. */
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+    return chunk + crc;
+}
 
 /** A RIFF chunk: its four-character id, its little-endian length, its body and, after an odd body, a pad byte. */
 inline QByteArray riffChunk(const char* id, const QByteArray& body)
@@ -15,6 +29,18 @@ inline QByteArray riffChunk(const char* id, const QByteArray& body)
     if (body.size() % 2 != 0)
         chunk.append('\0');
     return chunk;
+}
+
+/** An animated cursor of one step, whose frame is the icon file icon. */
+inline QByteArray aniOf(const QByteArray& icon)
+{
+    QByteArray header(36, '\0');
+    qToLittleEndian<quint32>(36, header.data()); // the header's size
+    qToLittleEndian<quint32>(1, header.data() + 4); // frames
+    qToLittleEndian<quint32>(1, header.data() + 8); // steps
+    qToLittleEndian<quint32>(1, header.data() + 32); // the frames are icons
+    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
+    return riffChunk("RIFF", form);
 }
 
 /** The JPEG jpeg with an EXIF block whose only entry is the orientation (1 to 8), right after its start marker. */

@@ -29,19 +29,7 @@ void putLe(QByteArray& out, quint32 value, int bytes)
 
 // --- PNG ---
 
-namespace {
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk;
-    putBe(chunk, quint32(data.size()), 4);
-    const QByteArray body = QByteArray(type, 4) + data;
-    chunk += body;
-    putBe(chunk, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), 4);
-    return chunk;
-}
-
-} // namespace
+using fixtures::pngChunk;
 
 /** A white 1-bit grey PNG of side × side, its rows all there, deflated: a few hundred kilobytes. */
 QByteArray whitePng(quint32 side, bool interlaced)
@@ -100,18 +88,6 @@ QByteArray iconOf(const QByteArray& png, bool cursor)
     putLe(icon, quint32(png.size()), 4);
     putLe(icon, 22, 4);
     return icon + png;
-}
-
-QByteArray aniOf(const QByteArray& icon)
-{
-    QByteArray header(36, '\0');
-    qToLittleEndian<quint32>(36, header.data());
-    qToLittleEndian<quint32>(1, header.data() + 4);
-    qToLittleEndian<quint32>(1, header.data() + 8);
-    qToLittleEndian<quint32>(1, header.data() + 32);
-    using fixtures::riffChunk;
-    const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
-    return riffChunk("RIFF", form);
 }
 
 // --- JPEG ---
@@ -543,7 +519,7 @@ QList<Bomb> pictureBombs(quint32 pngSide)
         { "pict frame of 30000 squared", "b.pict", pictOfOneBit(30000), 0 },
         { "png in an icon", "a.ico", iconOf(interlacedBomb), 0 },
         { "png in a cursor", "a.cur", iconOf(pngBomb, true), 0 },
-        { "png in an animated cursor", "a.ani", aniOf(iconOf(interlacedBomb)), 0 },
+        { "png in an animated cursor", "a.ani", fixtures::aniOf(iconOf(interlacedBomb)), 0 },
         { "png in an icon library", "a.icl", iconLibraryOf(iconOf(pngBomb)), 0 },
         { "arithmetic progressive jpeg", "c.jpg", declaring(jpegOf(16, 16, 1, true, true), 38000, 38000), OutOfMemory },
         { "arithmetic progressive colour jpeg", "d.jpg", declaring(jpegOf(16, 16, 3, true, true), 25000, 25000),

@@ -18,8 +18,6 @@ QByteArray whitePng(quint32 side, bool interlaced);
 
 /** An icon or cursor file whose one picture is png. */
 QByteArray iconOf(const QByteArray& png, bool cursor = false);
-/** An animated cursor of one frame, the icon file icon. */
-QByteArray aniOf(const QByteArray& icon);
 /** A 16-bit icon library whose one group holds the one picture of the icon file icon. */
 QByteArray iconLibraryOf(const QByteArray& icon);
 

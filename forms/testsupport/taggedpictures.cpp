@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "taggedpictures.h"
 
+#include "filebytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -104,17 +106,6 @@ cmsPipeline* tableOf(int inputs, int outputs, cmsSAMPLER16 sampler, void* cargo)
     cmsPipelineInsertStage(lut, cmsAT_END, table);
     cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, cmsUInt32Number(outputs), nullptr));
     return lut;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(data.size()), chunk.data());
-    const QByteArray body = QByteArray(type, 4) + data;
-    chunk += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
-    return chunk + crc;
 }
 
 /** Qt's PNG of the picture, with a chunk put right after the header. */

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "files/names.h"
 #include "text/textfile.h"
 
 namespace forms {
@@ -242,11 +243,6 @@ QString PagedText::textBetween(TextPosition from, TextPosition to, qint64 maxByt
 }
 
 namespace {
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-}
 
 /** True when text in the encoding may be plain ASCII, which reads the same in it. */
 bool asciiCompatible(TextEncoding encoding)

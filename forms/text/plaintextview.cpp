@@ -485,10 +485,6 @@ QString PlainTextView::plainText() const
         TextPosition { m_text->textStart(), 0 }, TextPosition { m_text->textEnd(), 0 }, copyLimit);
 }
 
-} // namespace forms
-
-namespace forms {
-
 VisibleText PlainTextView::visibleText()
 {
     VisibleText shown;

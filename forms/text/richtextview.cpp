@@ -652,10 +652,6 @@ void RichTextView::selectAll()
     viewport()->update();
 }
 
-} // namespace forms
-
-namespace forms {
-
 VisibleText RichTextView::visibleText()
 {
     VisibleText shown;

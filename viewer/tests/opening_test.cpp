@@ -18,6 +18,7 @@
 #include "text/pagedtext.h"
 #include "text/plaintextview.h"
 #include "viewer.h"
+#include "waits.h"
 
 using namespace viewer;
 
@@ -250,7 +251,7 @@ TEST_F(Opening, ATextThatFailsToReadAfterItsLoadIsReportedOnceAsItsLoadWouldBe)
     ASSERT_EQ(window->File1.FileName(), QStringLiteral("dlhy.txt"));
     window->File1_Click();
     forms::PlainTextView* view = window->Text.plainTextView();
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->pagedText()->progress().complete; }));
+    ASSERT_TRUE(forms::fixtures::waitForIndex(*view->pagedText()));
     EXPECT_TRUE(boxes.calls.empty());
 
     forms::setReadFault(forms::ReadFault { path, 4096 });

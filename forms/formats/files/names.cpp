@@ -161,9 +161,9 @@ QString withEscapesDecoded(const QString& name)
 
 } // namespace
 
-bool isAscii(const QByteArray& bytes)
+bool isAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
 }
 
 void decodeNameInto(const QByteArray& bytes, QString& name)
@@ -236,6 +236,11 @@ QString displayName(const QString& name)
             unit = visibleControl(unit);
     }
     return text;
+}
+
+QString displayFileName(const QString& path)
+{
+    return displayName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
 } // namespace forms

@@ -13,7 +13,7 @@ namespace forms {
  */
 QString decodeName(const QByteArray& bytes);
 /** Whether a name's bytes are all ASCII, which decodeName turns into the same characters. */
-bool isAscii(const QByteArray& bytes);
+bool isAscii(QByteArrayView bytes);
 /** decodeName into name, reusing its storage: no allocation per name when many go through one. */
 void decodeNameInto(const QByteArray& bytes, QString& name);
 
@@ -27,5 +27,8 @@ QByteArray encodeName(const QString& name);
  * row and reads in the order of its characters.
  */
 QString displayName(const QString& name);
+
+/** The last part of a path (its file's own name), shown as displayName shows a name. */
+QString displayFileName(const QString& path);
 
 } // namespace forms

@@ -191,7 +191,7 @@ Outcome readHeader(png_structp png, png_infop info, const QSize& expected, Layou
 }
 
 /** Every row of every pass straight into image, the whole picture, then the chunks to the end. */
-bool readRows(png_structp png, png_infop info, int passes, QImage& image)
+bool readRows(png_structp png, int passes, QImage& image)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -224,17 +224,15 @@ void keepWideRow(const png_byte* row, int pass, int passes, QImage& image, int y
  * Every row of every pass of 16-bit pixels with alpha, through row: a pass
  * writes only its own pixels into it, and only those go on to the image.
  */
-bool readWideRows(png_structp png, png_infop info, int passes, QImage& image, png_bytep row)
+bool readWideRows(png_structp png, int passes, QImage& image, png_bytep row)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    const png_uint_32 height = png_get_image_height(png, info);
-    const auto keptRows = png_uint_32(image.height());
     for (int pass = 0; pass < passes; ++pass) {
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, y < keptRows ? row : nullptr, nullptr);
-            if (y < keptRows && (passes == 1 || PNG_ROW_IN_INTERLACE_PASS(y, pass)))
-                keepWideRow(row, pass, passes, image, int(y));
+        for (int y = 0; y < image.height(); ++y) {
+            png_read_row(png, row, nullptr);
+            if (passes == 1 || PNG_ROW_IN_INTERLACE_PASS(png_uint_32(y), pass))
+                keepWideRow(row, pass, passes, image, y);
         }
     }
     png_read_end(png, nullptr);
@@ -514,8 +512,8 @@ readers::Result readPng(const ByteSource& file, const PngRequest& request, const
     if (image.isNull())
         return { Outcome::TooLarge, {} };
     std::vector<png_byte> row(static_cast<std::size_t>(rowBytes));
-    const bool read = layout.wide ? readWideRows(reading.png, reading.info, layout.passes, image, row.data())
-                                  : readRows(reading.png, reading.info, layout.passes, image);
+    const bool read = layout.wide ? readWideRows(reading.png, layout.passes, image, row.data())
+                                  : readRows(reading.png, layout.passes, image);
     if (!read)
         return { Outcome::Malformed, {} };
     readers::Result result { Outcome::Decoded, std::move(image), layout.size };

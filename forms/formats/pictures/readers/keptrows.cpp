@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "pictures/region.h"
+
 namespace forms::readers {
 
 QRect keptRect(const QSize& whole, const Limits& limits)
 {
-    return QRect(QPoint(0, 0), limits.region.isValid() ? whole.boundedTo(limits.region) : whole);
+    return QRect(QPoint(0, 0), keptSize(whole, limits.region));
 }
 
 KeptRows::KeptRows(const QSize& whole, const QRect& keep, QImage::Format format)

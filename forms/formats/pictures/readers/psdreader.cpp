@@ -293,7 +293,6 @@ bool indexComposite(QByteArrayView data, qint64 budget, Cursor& cursor, const Do
 
 Result composite(QByteArrayView data, const Limits& limits, Cursor& cursor, const Document& document)
 {
-    const qint64 budget = limits.budget;
     const Header& h = document.header;
     RowFormat format { h.mode, h.depth, colourChannels(h), false, nullptr };
     const QList<QRgb> palette = indexedPalette(document.sections.modeData, document.resources.transparentIndex);
@@ -307,14 +306,14 @@ Result composite(QByteArrayView data, const Limits& limits, Cursor& cursor, cons
                                                           : layersSayTransparent(document.sections.layers, h.big);
 
     RowIndex rows;
-    if (!indexComposite(data, budget, cursor, document, format, rows))
+    if (!indexComposite(data, limits.budget, cursor, document, format, rows))
         return { Outcome::Malformed, {} };
 
     const int transparentIndex = document.resources.transparentIndex;
     const bool keyed = h.mode == Indexed && transparentIndex >= 0 && transparentIndex < 256;
     const QSize whole(int(h.width), int(h.height));
     const QRect keep = storedKeep(h, exifTransformation(document.resources.orientation), limits);
-    if (KeptRows::bytesFor(whole, keep) + rows.inflated.size() > budget)
+    if (KeptRows::bytesFor(whole, keep) + rows.inflated.size() > limits.budget)
         return { Outcome::TooLarge, {} };
     KeptRows image(whole, keep, format.alpha || keyed ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())

@@ -324,13 +324,12 @@ bool isTga(QByteArrayView head, qint64 fileSize)
 
 Result readTga(QByteArrayView data, const Limits& limits)
 {
-    const qint64 budget = limits.budget;
     if (!isTga(data, data.size()))
         return {};
     const Header h = parseHeader(reinterpret_cast<const uchar*>(data.data()));
     const QSize whole(int(h.width), int(h.height));
     const QRect keep = keptRect(whole, limits);
-    if (KeptRows::bytesFor(whole, keep) > budget)
+    if (KeptRows::bytesFor(whole, keep) > limits.budget)
         return { Outcome::TooLarge, {} };
     const Alpha alpha = alphaOf(h, extensionAttributes(data));
 
