@@ -51,6 +51,7 @@ LibAv load()
     util.take(av.strdup, "av_strdup");
     util.take(av.matchList, "av_match_list");
     util.take(av.logSetLevel, "av_log_set_level");
+    util.take(av.maxAlloc, "av_max_alloc");
     format.take(av.ioAllocContext, "avio_alloc_context");
     format.take(av.ioContextFree, "avio_context_free");
     format.take(av.probeInputBuffer, "av_probe_input_buffer2");

@@ -24,6 +24,7 @@ struct LibAv {
     decltype(&av_strdup) strdup = nullptr;
     decltype(&av_match_list) matchList = nullptr;
     decltype(&av_log_set_level) logSetLevel = nullptr;
+    decltype(&av_max_alloc) maxAlloc = nullptr;
     decltype(&avio_alloc_context) ioAllocContext = nullptr;
     decltype(&avio_context_free) ioContextFree = nullptr;
     decltype(&av_probe_input_buffer2) probeInputBuffer = nullptr;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "media/mediaprobe.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,16 @@ constexpr int kPacketsToTry = 1000;
 constexpr qint64 kMidiSignatureBytes = 12;
 /** Far above any song; the check and the playback engine hold the whole file in memory. */
 constexpr qint64 kMidiMaxBytes = qint64 { 64 } * 1024 * 1024;
+/**
+ * The largest block the check lets libavformat take: some of its readers
+ * allocate what a header declares before reading it (a RIFF INFO tag of 4
+ * GB in a file of 100 bytes). Every real header, index and first frame fits
+ * in the file's own size many times over, or in the floor for small files.
+ */
+constexpr int64_t kBlockFloor = int64_t { 32 } * 1024 * 1024;
+constexpr int64_t kBlocksPerFileByte = 16;
+/** libavutil's own limit, restored after the check. */
+constexpr int64_t kLibraryBlockLimit = INT_MAX;
 
 /**
  * Containers that hold their media in the file itself. Playlists, manifests
@@ -224,8 +236,27 @@ bool hasPlayableData(AVFormatContext* context, const std::vector<bool>& playable
     return false;
 }
 
+/**
+ * Holds libavutil's largest block to what the checked file can need while
+ * the check runs. The limit is the library's, for the whole process; only
+ * the window's thread checks files, and a playing decoder takes its frames
+ * from the playback engine's own buffers.
+ */
+class BlockLimit {
+public:
+    explicit BlockLimit(int64_t fileSize)
+    {
+        const int64_t wanted = std::min(fileSize, kLibraryBlockLimit) * kBlocksPerFileByte;
+        libAv().maxAlloc(static_cast<size_t>(std::clamp(wanted, kBlockFloor, kLibraryBlockLimit)));
+    }
+    ~BlockLimit() { libAv().maxAlloc(static_cast<size_t>(kLibraryBlockLimit)); }
+    BlockLimit(const BlockLimit&) = delete;
+    BlockLimit& operator=(const BlockLimit&) = delete;
+};
+
 MediaInfo probeContainer(OpenFile& file, const QString& path)
 {
+    const BlockLimit limit(file.size());
     FileSource source { &file, file.size(), 0, 0 };
     SteadyClock::time_point deadline = SteadyClock::now() + kTimeLimit;
     const IoContext io = openSource(source);

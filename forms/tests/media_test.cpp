@@ -39,9 +39,13 @@
 #include "errors/runtimeerror.h"
 #include "filebytes.h"
 #include "files/names.h"
+#include "files/posixfiles.h"
+#include "media/libav.h"
+#include "media/mediaprobe.h"
 #include "media/midifile.h"
 #include "media/playtime.h"
 #include "media/videoview.h"
+#include "memorypeak.h"
 #include "qtprinters.h"
 #include "recorders.h"
 #include "temptree.h"
@@ -481,6 +485,40 @@ TEST(MediaPlayerRefusals, AnUnreadableFileIs70)
     MediaPlayer player(nullptr);
     EXPECT_EQ(errorNumberOf([&] { player.setFileName(path); }), PermissionDenied);
     EXPECT_TRUE(player.FileName().isEmpty());
+}
+
+/** A WAV of half a second with a LIST chunk before its sound: INFO tags of the sizes given, each holding size bytes. */
+QByteArray wavWithInfo(quint32 listSize, quint32 tagSize, const QByteArray& tagBytes)
+{
+    QByteArray list("LIST");
+    appendLittleEndian(list, listSize, 4);
+    list.append("INFOICMT");
+    appendLittleEndian(list, tagSize, 4);
+    list.append(tagBytes);
+    QByteArray bytes = wav(500);
+    constexpr int kAfterFormat = 12 + 8 + 16; // RIFF header, fmt chunk
+    return bytes.insert(kAfterFormat, list);
+}
+
+TEST(MediaCheck, TakesTheMemoryAFileCanNeedNotWhatItsHeaderDeclares)
+{
+    TempTree tree;
+    const QByteArray comment("a comment\0", 10);
+    const QString plain = tree.file(QStringLiteral("comment.wav"), wavWithInfo(4 + 8 + 10, 10, comment));
+    // The list claims 4 GB and its tag 1.6 GB; the file holds 22 KB.
+    const QString bomb = tree.file(QStringLiteral("bomb.wav"), wavWithInfo(0xffffffe8, 0x60000000, comment));
+
+    OpenFile plainFile(plain);
+    EXPECT_TRUE(probeMedia(plainFile, plain).hasAudio);
+    OpenFile bombFile(bomb);
+    const qint64 growth = fixtures::peakMemoryGrowth(
+        [&] { EXPECT_EQ(errorNumberOf([&] { probeMedia(bombFile, bomb); }), InvalidFileFormat); });
+    EXPECT_LT(growth, qint64 { 64 } << 20);
+
+    // The library's own limit is back for the playback engine's decoders.
+    void* frame = libAv().malloc(size_t { 256 } << 20);
+    EXPECT_NE(frame, nullptr);
+    libAv().free(frame);
 }
 
 TEST(MediaPlayerRefusals, AFailureWhilePlayingIsAMessageInTheDisplayNotADialog)

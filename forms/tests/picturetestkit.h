@@ -4,11 +4,8 @@
 // independent writer of a format.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 
 #include <QByteArray>
 #include <QDirIterator>
@@ -21,6 +18,7 @@
 
 #include "errornumber.h"
 #include "filebytes.h"
+#include "memorypeak.h"
 #include "pictures/colourconversion.h"
 #include "pictures/loadpicture.h"
 
@@ -83,17 +81,6 @@ inline QByteArray run(const QString& program, const QStringList& arguments, cons
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();
-}
-
-/** How far the process's peak memory rose while work ran, in bytes. */
-inline qint64 peakMemoryGrowth(const std::function<void()>& work)
-{
-    rusage before {};
-    ::getrusage(RUSAGE_SELF, &before);
-    work();
-    rusage after {};
-    ::getrusage(RUSAGE_SELF, &after);
-    return qint64(after.ru_maxrss - before.ru_maxrss) * 1024; // kilobytes on Linux
 }
 
 /**
