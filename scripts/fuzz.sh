@@ -12,6 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
+# The memory checker holds freed blocks back to catch late uses; 256 MB of
+# them by default, half the memory limit, so a long run of a target that
+# frees large blocks would be reported for memory it no longer uses.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 build=build-fuzz
 corpora=${ORBALUX_CORPORA:-../shared/corpora}
 
