@@ -526,7 +526,9 @@ QList<Bomb> pictureBombs(quint32 pngSide)
             OutOfMemory },
         { "1-bit deflated tiff, rows all there", "c.tif", deflatedTiffOf(38000), 0 },
         { "packbits grey psd of 7000 squared", "b.psd", psdOfPackedGrey(7000), 0 },
-        { "pict with a packed bitmap of 16000 squared", "c.pict", pictOfPackedBits(16000), OutOfMemory },
+        { "pict with a packed bitmap of 16000 squared", "c.pict", pictOfPackedBits(16000), 0 },
+        { "pict with a packed bitmap of 30000 squared, its rows cut", "d.pict", pictOfPackedBits(30000).left(8192),
+            InvalidPicture },
         { "run-length tga of 7000 squared", "a.tga", tgaOf(7000, 7000), 0 },
         { "run-length 1-bit pcx of 15000 squared", "a.pcx", pcxOf(15000, 15000), 0 },
     };
