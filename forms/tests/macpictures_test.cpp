@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "errors/runtimeerror.h"
+#include "filebytes.h"
 #include "pictures/loadpicture.h"
 #include "picturetestkit.h"
 #include "temptree.h"
@@ -19,8 +20,12 @@ using namespace forms;
 
 namespace {
 
+using fixtures::appendBe;
+using fixtures::atom;
 using fixtures::difference;
 using fixtures::errorOf;
+using fixtures::imageDescription;
+using fixtures::pictStart;
 using fixtures::run;
 
 QImage load(const QString& path)
@@ -50,12 +55,6 @@ QByteArray ppm(const QImage& image)
     return bytes;
 }
 
-void putBe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
 #define NEEDS(bytes, program)                                                                                          \
     if ((bytes).isEmpty())                                                                                             \
     GTEST_SKIP() << (program) << " is missing (scripts/install-deps.sh installs it)"
@@ -81,7 +80,7 @@ QByteArray macBinary(qsizetype dataLength)
     header.replace(2, 5, "obraz");
     header.replace(65, 8, "PNTGMPNT");
     QByteArray length;
-    putBe(length, quint32(dataLength), 4);
+    appendBe(length, quint32(dataLength), 4);
     header.replace(83, 4, length);
     return header;
 }
@@ -155,18 +154,18 @@ TEST(MacPictures, PictFromIndependentWritersDecodesToItsSource)
 QByteArray pictVersion1()
 {
     QByteArray p(512, '\0');
-    putBe(p, 0, 2);
+    appendBe(p, 0, 2);
     for (const quint32 v : { 0u, 0u, 4u, 10u })
-        putBe(p, v, 2);
+        appendBe(p, v, 2);
     p.append("\x11\x01", 2);
     p.append(char(0x90));
-    putBe(p, 2, 2); // rowBytes, no pixel map
+    appendBe(p, 2, 2); // rowBytes, no pixel map
     for (const quint32 v : { 0u, 0u, 4u, 10u }) // bounds
-        putBe(p, v, 2);
+        appendBe(p, v, 2);
     for (int r = 0; r < 2; ++r) // source and destination
         for (const quint32 v : { 0u, 0u, 4u, 10u })
-            putBe(p, v, 2);
-    putBe(p, 0, 2); // mode
+            appendBe(p, v, 2);
+    appendBe(p, 0, 2); // mode
     p.append(QByteArray::fromHex("ffc0"
                                  "8040"
                                  "0000"
@@ -187,35 +186,18 @@ TEST(MacPictures, PictVersion1BitsRectDrawsItsBitMap)
 }
 
 /**
- * The start of a version 2 picture with the frame (0, 0, bottom, right):
- * the 512-byte file header, the size word, the frame, the version opcode
- * and an empty header opcode.
- */
-QByteArray pictVersion2(quint32 bottom, quint32 right)
-{
-    QByteArray p(512, '\0');
-    putBe(p, 0, 2);
-    for (const quint32 v : { 0u, 0u, bottom, right })
-        putBe(p, v, 2);
-    return p
-        + QByteArray::fromHex("001102ff"
-                              "0c00")
-        + QByteArray(24, '\0');
-}
-
-/**
  * A version 2 picture of 4 x 2 direct pixels of 16 bits, packed as runs of
  * words (pack type 3), laid out as Inside Macintosh gives DirectBitsRect:
  * no writer at hand makes these.
  */
 QByteArray pictSixteenBits()
 {
-    QByteArray p = pictVersion2(2, 4);
+    QByteArray p = pictStart(2, 4);
     p.append(QByteArray::fromHex("009a"
                                  "000000ff"));
-    putBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
+    appendBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
     for (const quint32 v : { 0u, 0u, 2u, 4u })
-        putBe(p, v, 2);
+        appendBe(p, v, 2);
     p.append(QByteArray::fromHex("0000"
                                  "0003"
                                  "00000000"
@@ -230,8 +212,8 @@ QByteArray pictSixteenBits()
                                  "00000000"));
     for (int r = 0; r < 2; ++r)
         for (const quint32 v : { 0u, 0u, 2u, 4u })
-            putBe(p, v, 2);
-    putBe(p, 0x40, 2);
+            appendBe(p, v, 2);
+    appendBe(p, 0x40, 2);
     p.append(QByteArray::fromHex("09"
                                  "03"
                                  "7c00"
@@ -261,7 +243,7 @@ TEST(MacPictures, PictSixteenBitDirectPixelsInWordRuns)
 TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
 {
     fixtures::TempTree tree;
-    QByteArray lines = pictVersion2(100, 100);
+    QByteArray lines = pictStart(100, 100);
     lines.append(QByteArray::fromHex("0020"
                                      "00000000"
                                      "00640064"
@@ -275,36 +257,6 @@ TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
 }
 
 // --- QuickTime image ---
-
-/** An image description of 86 bytes, as QuickTime's file format describes it, for a codec and size. */
-QByteArray imageDescription(const char* codec, int width, int height, int depth, qsizetype dataSize)
-{
-    QByteArray d;
-    putBe(d, 86, 4);
-    d.append(codec, 4);
-    d.append(QByteArray(8, '\0')); // reserved, data reference index
-    putBe(d, 0, 4); // version, revision
-    d.append("appl", 4);
-    putBe(d, 0, 4); // temporal quality
-    putBe(d, 512, 4); // spatial quality
-    putBe(d, quint32(width), 2);
-    putBe(d, quint32(height), 2);
-    putBe(d, 72 << 16, 4);
-    putBe(d, 72 << 16, 4);
-    putBe(d, quint32(dataSize), 4);
-    putBe(d, 1, 2); // frames
-    d.append(QByteArray(32, '\0')); // compressor name
-    putBe(d, quint32(depth), 2);
-    putBe(d, 0xffff, 2); // no colour table
-    return d;
-}
-
-QByteArray atom(const char* type, const QByteArray& content)
-{
-    QByteArray a;
-    putBe(a, quint32(content.size() + 8), 4);
-    return a + QByteArray(type, 4) + content;
-}
 
 QByteArray rawRgb(const QImage& image)
 {
@@ -341,26 +293,26 @@ TEST(MacPictures, QuickTimeImagesOfJpegPngAndRawDataDecode)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.codec);
         const QByteArray file
-            = atom("idsc", imageDescription(row.codec, 45, 31, row.depth, row.data.size())) + atom("idat", row.data);
+            = atom("idsc", imageDescription(row.codec, 45, 31, row.data.size(), row.depth)) + atom("idat", row.data);
         EXPECT_LE(difference(load(tree.file(QStringLiteral("a.qtif"), file)), source), row.tolerance);
         // Data first, then the description: the order of atoms does not matter.
         const QByteArray swapped
-            = atom("idat", row.data) + atom("idsc", imageDescription(row.codec, 45, 31, row.depth, row.data.size()));
+            = atom("idat", row.data) + atom("idsc", imageDescription(row.codec, 45, 31, row.data.size(), row.depth));
         EXPECT_LE(difference(load(tree.file(QStringLiteral("b.qti"), swapped)), source), row.tolerance);
         for (const qsizetype keep : { qsizetype(20), qsizetype(100), file.size() - 1 })
             EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut.qti"), file.left(keep))), InvalidPicture) << keep;
     }
     // A codec the reader does not know, and a PNG posing as JPEG: Qt's JPEG reader alone is asked.
     EXPECT_EQ(errorOf(tree.file(QStringLiteral("rle.qtif"),
-                  atom("idsc", imageDescription("rle ", 45, 31, 24, 10)) + atom("idat", QByteArray(10, 'x')))),
+                  atom("idsc", imageDescription("rle ", 45, 31, 10)) + atom("idat", QByteArray(10, 'x')))),
         InvalidPicture);
     EXPECT_EQ(errorOf(tree.file(QStringLiteral("png.qtif"),
-                  atom("idsc", imageDescription("jpeg", 45, 31, 24, png.size())) + atom("idat", png))),
+                  atom("idsc", imageDescription("jpeg", 45, 31, png.size())) + atom("idat", png))),
         InvalidPicture);
     // A PNG whose last chunk declares far more than the file holds: refused before anything is allocated for it.
     const QByteArray overlong = fixtures::withOverlongTextChunk(png);
     const QString cut = tree.file(QStringLiteral("overlong-text-chunk.qtif"),
-        atom("idsc", imageDescription("png ", 45, 31, 24, overlong.size())) + atom("idat", overlong));
+        atom("idsc", imageDescription("png ", 45, 31, overlong.size())) + atom("idat", overlong));
     int number = 0;
     EXPECT_LT(fixtures::peakMemoryGrowth([&] { number = errorOf(cut); }), qint64(256) << 20);
     EXPECT_EQ(number, InvalidPicture);

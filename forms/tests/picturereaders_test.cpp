@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include "errors/runtimeerror.h"
+#include "filebytes.h"
 #include "pictures/loadpicture.h"
 #include "pictures/readers/readers.h"
 #include "pictures/region.h"
@@ -525,17 +526,13 @@ QByteArray pcxHeader(quint16 width, quint16 height)
 QByteArray psdHeader(quint32 width, quint32 height, bool psb)
 {
     QByteArray h("8BPS", 4);
-    auto be = [&h](quint32 v, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            h.append(char((v >> (8 * i)) & 0xff));
-    };
-    be(psb ? 2 : 1, 2);
+    fixtures::appendBe(h, psb ? 2 : 1, 2);
     h.append(QByteArray(6, '\0'));
-    be(3, 2);
-    be(height, 4);
-    be(width, 4);
-    be(8, 2);
-    be(3, 2);
+    fixtures::appendBe(h, 3, 2);
+    fixtures::appendBe(h, height, 4);
+    fixtures::appendBe(h, width, 4);
+    fixtures::appendBe(h, 8, 2);
+    fixtures::appendBe(h, 3, 2);
     return h + QByteArray(12 + (psb ? 4 : 0), '\0') + QByteArray(2, '\0') + QByteArray(64, '\x01');
 }
 
@@ -577,12 +574,6 @@ TEST(PictureReaders, TheContentDecidesNotTheName)
 
 // --- icon libraries ---
 
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
 /**
  * A 16-bit resource file (MZ stub and NE header) of two icon groups, laid
  * out by the NE format's description: resource table after the header,
@@ -593,19 +584,19 @@ QByteArray iconLibrary(const QList<QByteArray>& icons, const QList<QList<int>>& 
 {
     constexpr int kShift = 4;
     QByteArray table;
-    putLe(table, kShift, 2);
+    fixtures::appendLe(table, kShift, 2);
     // Resource data follows the table; offsets are filled in once the table's size is known.
     QList<QByteArray> data;
     QList<quint16> ids;
     QList<quint16> types;
     for (qsizetype g = 0; g < groups.size(); ++g) {
         QByteArray group;
-        putLe(group, 0, 2);
-        putLe(group, 1, 2);
-        putLe(group, quint32(groups[g].size()), 2);
+        fixtures::appendLe(group, 0, 2);
+        fixtures::appendLe(group, 1, 2);
+        fixtures::appendLe(group, quint32(groups[g].size()), 2);
         for (const int index : groups[g]) {
             group.append(icons[index].mid(6, 12)); // width, height, colours, reserved, planes, bits, bytes
-            putLe(group, quint32(index + 1), 2); // the icon's resource id
+            fixtures::appendLe(group, quint32(index + 1), 2); // the icon's resource id
         }
         data << group;
         ids << quint16(0x8000 | (g + 1));
@@ -628,20 +619,20 @@ QByteArray iconLibrary(const QList<QByteArray>& icons, const QList<QList<int>>& 
         at += ((d.size() + 15) / 16) * 16;
     }
     for (const quint16 type : { quint16(0x800e), quint16(0x8003) }) {
-        putLe(table, type, 2);
-        putLe(table, quint32(types.count(type)), 2);
-        putLe(table, 0, 4);
+        fixtures::appendLe(table, type, 2);
+        fixtures::appendLe(table, quint32(types.count(type)), 2);
+        fixtures::appendLe(table, 0, 4);
         for (qsizetype i = 0; i < data.size(); ++i) {
             if (types[i] != type)
                 continue;
-            putLe(table, quint32(offsets[i] >> kShift), 2);
-            putLe(table, quint32((data[i].size() + 15) >> kShift), 2);
-            putLe(table, 0x1c30, 2); // moveable, pure, discardable
-            putLe(table, ids[i], 2);
-            putLe(table, 0, 4);
+            fixtures::appendLe(table, quint32(offsets[i] >> kShift), 2);
+            fixtures::appendLe(table, quint32((data[i].size() + 15) >> kShift), 2);
+            fixtures::appendLe(table, 0x1c30, 2); // moveable, pure, discardable
+            fixtures::appendLe(table, ids[i], 2);
+            fixtures::appendLe(table, 0, 4);
         }
     }
-    putLe(table, 0, 2); // end of types
+    fixtures::appendLe(table, 0, 2); // end of types
     table.append('\0'); // no resource names
     QByteArray file(64, '\0');
     file[0] = 'M';

@@ -9,6 +9,20 @@
 
 namespace forms::fixtures {
 
+/** Appends value's low `bytes` bytes, the most significant first. */
+inline void appendBe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+/** Appends value's low `bytes` bytes, the least significant first. */
+inline void appendLe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
 /** A PNG chunk: its length, its four-character type, its data and its CRC. */
 inline QByteArray pngChunk(const char* type, const QByteArray& data)
 {
@@ -41,6 +55,51 @@ inline QByteArray aniOf(const QByteArray& icon)
     qToLittleEndian<quint32>(1, header.data() + 32); // the frames are icons
     const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
     return riffChunk("RIFF", form);
+}
+
+/** A QuickTime atom: its length, its four-character type and its content. */
+inline QByteArray atom(const char* type, const QByteArray& content)
+{
+    QByteArray a;
+    appendBe(a, quint32(content.size() + 8), 4);
+    return a + QByteArray(type, 4) + content;
+}
+
+/** A QuickTime image description of 86 bytes for a picture of codec, without a colour table. */
+inline QByteArray imageDescription(const char* codec, int width, int height, qsizetype dataSize, int depth = 24)
+{
+    QByteArray d;
+    appendBe(d, 86, 4);
+    d.append(codec, 4);
+    d.append(QByteArray(8, '\0')); // reserved, data reference index
+    appendBe(d, 0, 4); // version, revision
+    d.append("appl", 4);
+    appendBe(d, 0, 4); // temporal quality
+    appendBe(d, 512, 4); // spatial quality
+    appendBe(d, quint32(width), 2);
+    appendBe(d, quint32(height), 2);
+    appendBe(d, 72 << 16, 4);
+    appendBe(d, 72 << 16, 4);
+    appendBe(d, quint32(dataSize), 4);
+    appendBe(d, 1, 2); // frames
+    d.append(QByteArray(32, '\0')); // compressor name
+    appendBe(d, quint32(depth), 2);
+    appendBe(d, 0xffff, 2); // no colour table
+    return d;
+}
+
+/**
+ * The start of a version 2 picture with the frame (0, 0, bottom, right):
+ * the 512-byte file header, the size word, the frame, the version opcode
+ * and an empty header opcode, ready for its opcodes.
+ */
+inline QByteArray pictStart(quint32 bottom, quint32 right)
+{
+    QByteArray p(512, '\0');
+    appendBe(p, 0, 2);
+    for (const quint32 v : { 0U, 0U, bottom, right })
+        appendBe(p, v, 2);
+    return p + QByteArray::fromHex("001102ff0c00") + QByteArray(24, '\0');
 }
 
 /** The JPEG jpeg with an EXIF block whose only entry is the orientation (1 to 8), right after its start marker. */

@@ -15,17 +15,11 @@
 
 namespace forms::bombs {
 
-void putBe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
+using fixtures::appendBe;
+using fixtures::appendLe;
+using fixtures::atom;
+using fixtures::imageDescription;
+using fixtures::pictStart;
 
 // --- PNG ---
 
@@ -35,8 +29,8 @@ using fixtures::pngChunk;
 QByteArray whitePng(quint32 side, bool interlaced)
 {
     QByteArray header;
-    putBe(header, side, 4);
-    putBe(header, side, 4);
+    appendBe(header, side, 4);
+    appendBe(header, side, 4);
     header.append(QByteArray::fromHex(interlaced ? "0100000001" : "0100000000"));
     // Each pass's rows: a filter byte and the pass's pixels, all set (white).
     struct Pass {
@@ -79,14 +73,14 @@ QByteArray whitePng(quint32 side, bool interlaced)
 QByteArray iconOf(const QByteArray& png, bool cursor)
 {
     QByteArray icon;
-    putLe(icon, 0, 2);
-    putLe(icon, cursor ? 2 : 1, 2);
-    putLe(icon, 1, 2);
+    appendLe(icon, 0, 2);
+    appendLe(icon, cursor ? 2 : 1, 2);
+    appendLe(icon, 1, 2);
     icon.append(QByteArray::fromHex("00000000"));
-    putLe(icon, cursor ? 0 : 1, 2);
-    putLe(icon, cursor ? 0 : 32, 2);
-    putLe(icon, quint32(png.size()), 4);
-    putLe(icon, 22, 4);
+    appendLe(icon, cursor ? 0 : 1, 2);
+    appendLe(icon, cursor ? 0 : 32, 2);
+    appendLe(icon, quint32(png.size()), 4);
+    appendLe(icon, 22, 4);
     return icon + png;
 }
 
@@ -140,77 +134,32 @@ QByteArray declaring(QByteArray jpeg, quint16 width, quint16 height)
 
 // --- QuickTime image and PICT ---
 
-namespace {
-
-QByteArray imageDescription(const char* codec, int width, int height, qsizetype dataSize)
-{
-    QByteArray d;
-    putBe(d, 86, 4);
-    d.append(codec, 4);
-    d.append(QByteArray(16, '\0'));
-    putBe(d, 0, 4);
-    putBe(d, 512, 4);
-    putBe(d, quint32(width), 2);
-    putBe(d, quint32(height), 2);
-    putBe(d, 72 << 16, 4);
-    putBe(d, 72 << 16, 4);
-    putBe(d, quint32(dataSize), 4);
-    putBe(d, 1, 2);
-    d.append(QByteArray(32, '\0'));
-    putBe(d, 24, 2);
-    putBe(d, 0xffff, 2);
-    return d;
-}
-
-QByteArray atom(const char* type, const QByteArray& content)
-{
-    QByteArray a;
-    putBe(a, quint32(content.size() + 8), 4);
-    return a + QByteArray(type, 4) + content;
-}
-
-} // namespace
-
 QByteArray qtifOf(const char* codec, int width, int height, const QByteArray& data)
 {
     return atom("idsc", imageDescription(codec, width, height, data.size())) + atom("idat", data);
 }
 
-namespace {
-
-/** A version 2 picture with the frame (0, 0, bottom, right), ready for its opcodes. */
-QByteArray pictStart(quint32 bottom, quint32 right)
-{
-    QByteArray p(512, '\0');
-    putBe(p, 0, 2);
-    for (const quint32 v : { 0u, 0u, bottom, right })
-        putBe(p, v, 2);
-    return p + QByteArray::fromHex("001102ff0c00") + QByteArray(24, '\0');
-}
-
-} // namespace
-
 /** A picture of a small frame whose QuickTime opcode carries a picture of codec, unscaled, at the top left. */
 QByteArray pictWithQuickTime(const char* codec, int width, int height, const QByteArray& data)
 {
     QByteArray body;
-    putBe(body, 0, 2); // version
+    appendBe(body, 0, 2); // version
     for (const quint32 v : { 0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u }) // identity matrix
-        putBe(body, v, 4);
-    putBe(body, 0, 4); // no matte
+        appendBe(body, v, 4);
+    appendBe(body, 0, 4); // no matte
     body.append(QByteArray(10, '\0'));
     for (const quint32 v : { 0u, 0u, quint32(height), quint32(width) }) // source rectangle
-        putBe(body, v, 2);
-    putBe(body, 0, 4);
-    putBe(body, 0, 4); // no mask
+        appendBe(body, v, 2);
+    appendBe(body, 0, 4);
+    appendBe(body, 0, 4); // no mask
     body += imageDescription(codec, width, height, data.size()) + data;
     QByteArray p = pictStart(64, 64);
-    putBe(p, 0x8200, 2);
-    putBe(p, quint32(body.size()), 4);
+    appendBe(p, 0x8200, 2);
+    appendBe(p, quint32(body.size()), 4);
     p += body;
     if (p.size() % 2)
         p.append('\0');
-    putBe(p, 0x00ff, 2);
+    appendBe(p, 0x00ff, 2);
     return p;
 }
 
@@ -218,27 +167,27 @@ QByteArray pictWithQuickTime(const char* codec, int width, int height, const QBy
 QByteArray pictOfOneBit(quint32 side)
 {
     QByteArray p = pictStart(side, side);
-    putBe(p, 0x90, 2);
-    putBe(p, 2, 2); // rowBytes, no pixel map
+    appendBe(p, 0x90, 2);
+    appendBe(p, 2, 2); // rowBytes, no pixel map
     for (int r = 0; r < 3; ++r) // bounds, source and destination
         for (const quint32 v : { 0u, 0u, 1u, 1u })
-            putBe(p, v, 2);
-    putBe(p, 0, 2);
+            appendBe(p, v, 2);
+    appendBe(p, 0, 2);
     p.append(QByteArray::fromHex("0000"));
-    putBe(p, 0x00ff, 2);
+    appendBe(p, 0x00ff, 2);
     return p;
 }
 
 QByteArray pictOfPackedBits(quint32 side)
 {
     QByteArray p = pictStart(side, side);
-    putBe(p, 0x98, 2);
+    appendBe(p, 0x98, 2);
     const quint32 rowBytes = (side + 15) / 16 * 2;
-    putBe(p, rowBytes, 2); // no pixel map
+    appendBe(p, rowBytes, 2); // no pixel map
     for (int r = 0; r < 3; ++r) // bounds, source and destination
         for (const quint32 v : { 0u, 0u, side, side })
-            putBe(p, v, 2);
-    putBe(p, 0, 2);
+            appendBe(p, v, 2);
+    appendBe(p, 0, 2);
     // Each row a count word and runs of 128 zero bytes (white), two bytes each.
     QByteArray row;
     for (quint32 done = 0; done < rowBytes; done += 128) {
@@ -246,13 +195,13 @@ QByteArray pictOfPackedBits(quint32 side)
         row.append('\0');
     }
     QByteArray counted;
-    putBe(counted, quint32(row.size()), 2);
+    appendBe(counted, quint32(row.size()), 2);
     counted += row;
     for (quint32 y = 0; y < side; ++y)
         p += counted;
     if (p.size() % 2)
         p.append('\0');
-    putBe(p, 0x00ff, 2);
+    appendBe(p, 0x00ff, 2);
     return p;
 }
 
@@ -261,24 +210,24 @@ QByteArray pictOfPackedBits(quint32 side)
 QByteArray psdOfPackedGrey(quint32 side)
 {
     QByteArray psd("8BPS", 4);
-    putBe(psd, 1, 2);
+    appendBe(psd, 1, 2);
     psd.append(QByteArray(6, '\0'));
-    putBe(psd, 1, 2);
-    putBe(psd, side, 4);
-    putBe(psd, side, 4);
-    putBe(psd, 8, 2);
-    putBe(psd, 1, 2); // grey
-    putBe(psd, 0, 4); // no colour mode data
-    putBe(psd, 0, 4); // no resources
-    putBe(psd, 0, 4); // no layers
-    putBe(psd, 1, 2); // PackBits
+    appendBe(psd, 1, 2);
+    appendBe(psd, side, 4);
+    appendBe(psd, side, 4);
+    appendBe(psd, 8, 2);
+    appendBe(psd, 1, 2); // grey
+    appendBe(psd, 0, 4); // no colour mode data
+    appendBe(psd, 0, 4); // no resources
+    appendBe(psd, 0, 4); // no layers
+    appendBe(psd, 1, 2); // PackBits
     QByteArray row;
     for (quint32 done = 0; done < side; done += 128) {
         row.append(char(1 - int(std::min(128u, side - done))));
         row.append('\x80');
     }
     for (quint32 y = 0; y < side; ++y)
-        putBe(psd, quint32(row.size()), 2);
+        appendBe(psd, quint32(row.size()), 2);
     for (quint32 y = 0; y < side; ++y)
         psd += row;
     return psd;
@@ -288,48 +237,48 @@ QByteArray psdOfPackedGrey(quint32 side)
 QByteArray psdWithLayerOutside(quint32 side)
 {
     QByteArray psd("8BPS", 4);
-    putBe(psd, 1, 2);
+    appendBe(psd, 1, 2);
     psd.append(QByteArray(6, '\0'));
-    putBe(psd, 3, 2);
-    putBe(psd, 1, 4);
-    putBe(psd, 1, 4);
-    putBe(psd, 8, 2);
-    putBe(psd, 3, 2);
-    putBe(psd, 0, 4); // no colour mode data
+    appendBe(psd, 3, 2);
+    appendBe(psd, 1, 4);
+    appendBe(psd, 1, 4);
+    appendBe(psd, 8, 2);
+    appendBe(psd, 3, 2);
+    appendBe(psd, 0, 4); // no colour mode data
     QByteArray resource("8BIM", 4);
-    putBe(resource, 0x0421, 2); // version information: no composite stored
+    appendBe(resource, 0x0421, 2); // version information: no composite stored
     resource.append(QByteArray(2, '\0'));
-    putBe(resource, 5, 4);
+    appendBe(resource, 5, 4);
     resource.append(QByteArray::fromHex("0000000100"));
     resource.append('\0');
-    putBe(psd, quint32(resource.size()), 4);
+    appendBe(psd, quint32(resource.size()), 4);
     psd += resource;
     QByteArray record;
     for (const quint32 v : { 100u, 100u, 100u + side, 100u + side }) // top, left, bottom, right: below the canvas
-        putBe(record, v, 4);
-    putBe(record, 3, 2);
+        appendBe(record, v, 4);
+    appendBe(record, 3, 2);
     for (quint32 c = 0; c < 3; ++c) {
-        putBe(record, c, 2);
-        putBe(record, 2, 4); // a compression word and nothing else
+        appendBe(record, c, 2);
+        appendBe(record, 2, 4); // a compression word and nothing else
     }
     record.append("8BIMnorm", 8);
     record.append(QByteArray::fromHex("ff000000"));
-    putBe(record, 12, 4); // extra data: no mask, no blending ranges, an empty name padded to four bytes
-    putBe(record, 0, 4);
-    putBe(record, 0, 4);
-    putBe(record, 0, 4);
+    appendBe(record, 12, 4); // extra data: no mask, no blending ranges, an empty name padded to four bytes
+    appendBe(record, 0, 4);
+    appendBe(record, 0, 4);
+    appendBe(record, 0, 4);
     QByteArray info;
-    putBe(info, 1, 2);
+    appendBe(info, 1, 2);
     info += record;
     for (int c = 0; c < 3; ++c)
-        putBe(info, 0, 2); // raw
+        appendBe(info, 0, 2); // raw
     QByteArray layers;
-    putBe(layers, quint32(info.size()), 4);
+    appendBe(layers, quint32(info.size()), 4);
     layers += info;
-    putBe(layers, 0, 4); // no global mask
-    putBe(psd, quint32(layers.size()), 4);
+    appendBe(layers, 0, 4); // no global mask
+    appendBe(psd, quint32(layers.size()), 4);
     psd += layers;
-    putBe(psd, 0, 2); // the blank composite, raw
+    appendBe(psd, 0, 2); // the blank composite, raw
     psd.append(QByteArray(3, '\0'));
     return psd;
 }
@@ -354,18 +303,18 @@ QByteArray tiffOf(quint32 width, quint32 height, quint16 bits, quint16 samples, 
         { 262, 3, photometric }, { 273, 4, 0 }, { 277, 3, samples }, { 278, 4, height },
         { 279, 4, quint32(data.size()) }, { 339, 3, format } };
     QByteArray t("II*\0", 4);
-    putLe(t, 8, 4);
+    appendLe(t, 8, 4);
     const quint32 dataAt = 8 + 2 + quint32(tags.size()) * 12 + 4;
-    putLe(t, quint32(tags.size()), 2);
+    appendLe(t, quint32(tags.size()), 2);
     for (const TiffTag& tag : tags) {
-        putLe(t, tag.tag, 2);
-        putLe(t, tag.type, 2);
-        putLe(t, 1, 4);
-        putLe(t, tag.tag == 273 ? dataAt : tag.value, tag.type == 3 ? 2 : 4);
+        appendLe(t, tag.tag, 2);
+        appendLe(t, tag.type, 2);
+        appendLe(t, 1, 4);
+        appendLe(t, tag.tag == 273 ? dataAt : tag.value, tag.type == 3 ? 2 : 4);
         if (tag.type == 3)
-            putLe(t, 0, 2);
+            appendLe(t, 0, 2);
     }
-    putLe(t, 0, 4);
+    appendLe(t, 0, 4);
     return t + data;
 }
 
@@ -378,34 +327,34 @@ QByteArray iconLibraryOf(const QByteArray& icon)
     const auto pictureBytes = qFromLittleEndian<quint32>(icon.constData() + 14);
     const QByteArray picture = icon.mid(22, pictureBytes);
     QByteArray group;
-    putLe(group, 0, 2);
-    putLe(group, 1, 2);
-    putLe(group, 1, 2);
+    appendLe(group, 0, 2);
+    appendLe(group, 1, 2);
+    appendLe(group, 1, 2);
     group += icon.mid(6, 12);
-    putLe(group, 1, 2); // the icon's resource id
+    appendLe(group, 1, 2); // the icon's resource id
     const auto aligned = [](qsizetype bytes) { return (bytes + 15) / 16 * 16; };
     const qsizetype tableAt = 128;
     const qsizetype tableBytes = 2 + 2 * (8 + 12) + 2 + 1;
     const qsizetype groupAt = aligned(tableAt + tableBytes);
     const qsizetype pictureAt = groupAt + aligned(group.size());
     QByteArray table;
-    putLe(table, kShift, 2);
+    appendLe(table, kShift, 2);
     const struct {
         quint32 type;
         qsizetype at;
         qsizetype bytes;
     } entries[] = { { 0x800e, groupAt, group.size() }, { 0x8003, pictureAt, picture.size() } };
     for (const auto& entry : entries) {
-        putLe(table, entry.type, 2);
-        putLe(table, 1, 2);
-        putLe(table, 0, 4);
-        putLe(table, quint32(entry.at >> kShift), 2);
-        putLe(table, quint32(aligned(entry.bytes) >> kShift), 2);
-        putLe(table, 0x1c30, 2); // moveable, pure, discardable
-        putLe(table, 0x8001, 2);
-        putLe(table, 0, 4);
+        appendLe(table, entry.type, 2);
+        appendLe(table, 1, 2);
+        appendLe(table, 0, 4);
+        appendLe(table, quint32(entry.at >> kShift), 2);
+        appendLe(table, quint32(aligned(entry.bytes) >> kShift), 2);
+        appendLe(table, 0x1c30, 2); // moveable, pure, discardable
+        appendLe(table, 0x8001, 2);
+        appendLe(table, 0, 4);
     }
-    putLe(table, 0, 2); // end of types
+    appendLe(table, 0, 2); // end of types
     table.append('\0'); // no resource names
     QByteArray file(64, '\0');
     file[0] = 'M';

@@ -10,9 +10,6 @@
 
 namespace forms::bombs {
 
-void putBe(QByteArray& out, quint32 value, int bytes);
-void putLe(QByteArray& out, quint32 value, int bytes);
-
 /** A white 1-bit grey PNG of side × side, its rows all there, deflated: a few hundred kilobytes. */
 QByteArray whitePng(quint32 side, bool interlaced);
 

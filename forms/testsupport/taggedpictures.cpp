@@ -119,28 +119,6 @@ QByteArray pngWith(const QImage& picture, bool grey, const QByteArray& chunk)
     return bytes.insert(kAfterHeader, chunk);
 }
 
-void append16(QByteArray& bytes, quint16 value)
-{
-    bytes.append(char(value >> 8)).append(char(value & 0xff));
-}
-
-void append32(QByteArray& bytes, quint32 value)
-{
-    append16(bytes, quint16(value >> 16));
-    append16(bytes, quint16(value & 0xffff));
-}
-
-void appendLe16(QByteArray& bytes, quint16 value)
-{
-    bytes.append(char(value & 0xff)).append(char(value >> 8));
-}
-
-void appendLe32(QByteArray& bytes, quint32 value)
-{
-    appendLe16(bytes, quint16(value & 0xffff));
-    appendLe16(bytes, quint16(value >> 16));
-}
-
 /** A BMP's file and info headers and its bottom-up 24-bit rows; the caller fills the header's colour fields. */
 QByteArray bmpWithHeader(
     const QImage& picture, quint32 headerBytes, const QByteArray& colourFields, const QByteArray& after)
@@ -149,20 +127,20 @@ QByteArray bmpWithHeader(
     const quint32 pixelsAt = 14 + headerBytes;
     const quint32 pixelBytes = rowBytes * quint32(picture.height());
     QByteArray bytes("BM");
-    appendLe32(bytes, pixelsAt + pixelBytes + quint32(after.size()));
-    appendLe32(bytes, 0);
-    appendLe32(bytes, pixelsAt);
-    appendLe32(bytes, headerBytes);
-    appendLe32(bytes, quint32(picture.width()));
-    appendLe32(bytes, quint32(picture.height()));
-    appendLe16(bytes, 1);
-    appendLe16(bytes, 24);
-    appendLe32(bytes, 0); // no compression
-    appendLe32(bytes, pixelBytes);
-    appendLe32(bytes, 2835);
-    appendLe32(bytes, 2835);
-    appendLe32(bytes, 0);
-    appendLe32(bytes, 0);
+    appendLe(bytes, pixelsAt + pixelBytes + quint32(after.size()), 4);
+    appendLe(bytes, 0, 4);
+    appendLe(bytes, pixelsAt, 4);
+    appendLe(bytes, headerBytes, 4);
+    appendLe(bytes, quint32(picture.width()), 4);
+    appendLe(bytes, quint32(picture.height()), 4);
+    appendLe(bytes, 1, 2);
+    appendLe(bytes, 24, 2);
+    appendLe(bytes, 0, 4); // no compression
+    appendLe(bytes, pixelBytes, 4);
+    appendLe(bytes, 2835, 4);
+    appendLe(bytes, 2835, 4);
+    appendLe(bytes, 0, 4);
+    appendLe(bytes, 0, 4);
     bytes += QByteArray(16, '\0'); // the masks, unused without bit fields
     bytes += colourFields;
     bytes.resize(14 + qsizetype(headerBytes), '\0');
@@ -375,7 +353,7 @@ QByteArray pngOf(const QImage& picture, const QByteArray& profile, bool grey)
 QByteArray pngWithGamma(const QImage& picture, double gamma)
 {
     QByteArray value;
-    append32(value, quint32(std::lround(gamma * 100000)));
+    appendBe(value, quint32(std::lround(gamma * 100000)), 4);
     return pngWith(picture, false, pngChunk("gAMA", value));
 }
 
@@ -418,28 +396,28 @@ QByteArray psdOf(const QImage& picture, const QByteArray& profile, bool grey)
 {
     const int channels = grey ? 1 : 3;
     QByteArray bytes("8BPS");
-    append16(bytes, 1);
+    appendBe(bytes, 1, 2);
     bytes += QByteArray(6, '\0');
-    append16(bytes, quint16(channels));
-    append32(bytes, quint32(picture.height()));
-    append32(bytes, quint32(picture.width()));
-    append16(bytes, 8);
-    append16(bytes, grey ? 1 : 3);
-    append32(bytes, 0); // no colour mode data
+    appendBe(bytes, quint16(channels), 2);
+    appendBe(bytes, quint32(picture.height()), 4);
+    appendBe(bytes, quint32(picture.width()), 4);
+    appendBe(bytes, 8, 2);
+    appendBe(bytes, grey ? 1 : 3, 2);
+    appendBe(bytes, 0, 4); // no colour mode data
     QByteArray resources;
     if (!profile.isEmpty()) {
         resources += "8BIM";
-        append16(resources, 0x040f);
-        append16(resources, 0); // an empty name, padded
-        append32(resources, quint32(profile.size()));
+        appendBe(resources, 0x040f, 2);
+        appendBe(resources, 0, 2); // an empty name, padded
+        appendBe(resources, quint32(profile.size()), 4);
         resources += profile;
         if (profile.size() % 2)
             resources += '\0';
     }
-    append32(bytes, quint32(resources.size()));
+    appendBe(bytes, quint32(resources.size()), 4);
     bytes += resources;
-    append32(bytes, 0); // no layers
-    append16(bytes, 0); // raw image data, channel after channel
+    appendBe(bytes, 0, 4); // no layers
+    appendBe(bytes, 0, 2); // raw image data, channel after channel
     for (int c = 0; c < channels; ++c) {
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
@@ -454,12 +432,12 @@ QByteArray psdOf(const QImage& picture, const QByteArray& profile, bool grey)
 QByteArray bmpOf(const QImage& picture, const QByteArray& profile)
 {
     QByteArray fields;
-    appendLe32(fields, profile.isEmpty() ? 0x73524742U : 0x4d424544U); // 'sRGB' or 'MBED'
+    appendLe(fields, profile.isEmpty() ? 0x73524742U : 0x4d424544U, 4); // 'sRGB' or 'MBED'
     fields += QByteArray(36 + 12, '\0'); // end points and gammas, unused
-    appendLe32(fields, 4); // the intent: pictures
+    appendLe(fields, 4, 4); // the intent: pictures
     const quint32 rowBytes = (quint32(picture.width()) * 3 + 3) & ~3U;
-    appendLe32(fields, profile.isEmpty() ? 0 : 124 + rowBytes * quint32(picture.height())); // from the info header
-    appendLe32(fields, quint32(profile.size()));
+    appendLe(fields, profile.isEmpty() ? 0 : 124 + rowBytes * quint32(picture.height()), 4); // from the info header
+    appendLe(fields, quint32(profile.size()), 4);
     return bmpWithHeader(picture, 124, fields, profile);
 }
 
@@ -468,11 +446,11 @@ QByteArray calibratedBmpOf(const QImage& picture, double gamma)
     // sRGB's primaries in CIE XYZ (D65), as 2.30 fixed-point numbers, then 16.16 gammas.
     const double endPoints[9] = { 0.4124, 0.2126, 0.0193, 0.3576, 0.7152, 0.1192, 0.1805, 0.0722, 0.9505 };
     QByteArray fields;
-    appendLe32(fields, 0); // calibrated RGB
+    appendLe(fields, 0, 4); // calibrated RGB
     for (const double v : endPoints)
-        appendLe32(fields, quint32(std::lround(v * double(1U << 30))));
+        appendLe(fields, quint32(std::lround(v * double(1U << 30))), 4);
     for (int i = 0; i < 3; ++i)
-        appendLe32(fields, quint32(std::lround(gamma * 65536)));
+        appendLe(fields, quint32(std::lround(gamma * 65536)), 4);
     return bmpWithHeader(picture, 108, fields, {});
 }
 
