@@ -12,7 +12,9 @@
 
 #include "errors/runtimeerror.h"
 #include "filebytes.h"
+#include "memorypeak.h"
 #include "pictures/loadpicture.h"
+#include "pictures/region.h"
 #include "picturetestkit.h"
 #include "temptree.h"
 
@@ -25,6 +27,7 @@ using fixtures::atom;
 using fixtures::difference;
 using fixtures::errorOf;
 using fixtures::imageDescription;
+using fixtures::packBits;
 using fixtures::pictStart;
 using fixtures::run;
 
@@ -253,6 +256,223 @@ TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
     QByteArray huge = lines;
     huge.replace(512 + 2, 8, QByteArray::fromHex("0000000075307530")); // a 30000 x 30000 frame
     EXPECT_EQ(errorOf(tree.file(QStringLiteral("huge.pict"), huge)), OutOfMemory);
+    setPictureBudget(0);
+}
+
+// --- large PICT bitmaps ---
+
+/** How a bitmap's pixels are stored. */
+enum class Storage { Bits, PackedBits, PackedEightBits, SixteenBits, ThirtyTwoBits };
+
+/** The number at a place of a large picture: detailed in the corner a screen shows, bands elsewhere that pack small. */
+int levelAt(int x, int y)
+{
+    if (x < 700 && y < 500)
+        return (x * 7 + y * 13 + x * y / 50) % 256;
+    return (x / 256 + y / 64) % 2 * 255;
+}
+
+/** The colour of the eight-bit colour table's entry, and of a direct pixel, for a level. */
+QRgb colourOfLevel(int level)
+{
+    return qRgb(level, 255 - level, level * 3 % 256);
+}
+
+/** What a pixel of level shows as once stored: one bit, a colour table entry, 5 bits a channel, or 8. */
+QRgb shownColour(Storage storage, int level)
+{
+    const QRgb colour = colourOfLevel(level);
+    const auto five = [](int channel) { return (channel >> 3 << 3) | (channel >> 5); };
+    switch (storage) {
+    case Storage::Bits:
+    case Storage::PackedBits:
+        return (level & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    case Storage::SixteenBits:
+        return qRgb(five(qRed(colour)), five(qGreen(colour)), five(qBlue(colour)));
+    default:
+        return colour;
+    }
+}
+
+/** Row y of a bitmap as stored before packing (a 32-bit row in planes of red, green and blue). */
+QByteArray bitmapRow(Storage storage, int y, int width, qsizetype rowBytes)
+{
+    // Direct pixels of 32 bits are packed as three planes without the pad byte.
+    QByteArray row(storage == Storage::ThirtyTwoBits ? qsizetype(width) * 3 : rowBytes, '\0');
+    for (int x = 0; x < width; ++x) {
+        const int level = levelAt(x, y);
+        const QRgb colour = colourOfLevel(level);
+        switch (storage) {
+        case Storage::Bits:
+        case Storage::PackedBits:
+            row[x / 8] = char(row[x / 8] | ((level & 1) << (7 - x % 8)));
+            break;
+        case Storage::PackedEightBits:
+            row[x] = char(level);
+            break;
+        case Storage::SixteenBits:
+            qToBigEndian(quint16((qRed(colour) >> 3 << 10) | (qGreen(colour) >> 3 << 5) | (qBlue(colour) >> 3)),
+                row.data() + 2 * x);
+            break;
+        case Storage::ThirtyTwoBits:
+            for (int c = 0; c < 3; ++c)
+                row[c * width + x] = char(c == 0 ? qRed(colour) : c == 1 ? qGreen(colour) : qBlue(colour));
+            break;
+        }
+    }
+    return row;
+}
+
+void appendRect(QByteArray& out, const QRect& rect)
+{
+    for (const int v : { rect.top(), rect.left(), rect.bottom() + 1, rect.right() + 1 })
+        appendBe(out, quint32(v), 2);
+}
+
+/** A pixel map's fields after its bounds, as QuickDraw lays them out for indexed and direct pixels alike. */
+void appendPixMap(QByteArray& out, quint32 packType, quint32 pixelSize, quint32 components, quint32 componentSize)
+{
+    appendBe(out, 0, 2); // version
+    appendBe(out, packType, 2);
+    appendBe(out, 0, 4); // packed size
+    appendBe(out, 72 << 16, 4);
+    appendBe(out, 72 << 16, 4);
+    appendBe(out, 0, 2); // pixel type
+    for (const quint32 v : { pixelSize, components, componentSize })
+        appendBe(out, v, 2);
+    out.append(QByteArray(12, '\0')); // plane bytes, colour table handle, reserved
+}
+
+/** The opcode of a bitmap, pixmap or direct pixmap of size, up to its placement. */
+QByteArray bitmapHeader(Storage storage, const QSize& size, qsizetype rowBytes)
+{
+    QByteArray h;
+    const QRect bounds(QPoint(0, 0), size);
+    switch (storage) {
+    case Storage::Bits:
+    case Storage::PackedBits:
+        appendBe(h, storage == Storage::Bits ? 0x90 : 0x98, 2);
+        appendBe(h, quint32(rowBytes), 2);
+        appendRect(h, bounds);
+        break;
+    case Storage::PackedEightBits:
+        appendBe(h, 0x98, 2);
+        appendBe(h, 0x8000 | quint32(rowBytes), 2);
+        appendRect(h, bounds);
+        appendPixMap(h, 0, 8, 1, 8);
+        appendBe(h, 0, 4); // the colour table: seed, flags, last entry, then the entries
+        appendBe(h, 0, 2);
+        appendBe(h, 255, 2);
+        for (int i = 0; i < 256; ++i) {
+            const QRgb colour = colourOfLevel(i);
+            appendBe(h, quint32(i), 2);
+            for (const int channel : { qRed(colour), qGreen(colour), qBlue(colour) })
+                appendBe(h, quint32(channel) * 257, 2);
+        }
+        break;
+    case Storage::SixteenBits:
+    case Storage::ThirtyTwoBits:
+        appendBe(h, 0x9a, 2);
+        appendBe(h, 0xff, 4); // base address
+        appendBe(h, 0x8000 | quint32(rowBytes), 2);
+        appendRect(h, bounds);
+        if (storage == Storage::SixteenBits)
+            appendPixMap(h, 3, 16, 3, 5);
+        else
+            appendPixMap(h, 4, 32, 3, 8);
+        break;
+    }
+    return h;
+}
+
+/** Bytes a stored row of width pixels takes, before packing. */
+qsizetype rowBytesOf(Storage storage, int width)
+{
+    switch (storage) {
+    case Storage::Bits:
+    case Storage::PackedBits:
+        return (width + 15) / 16 * 2;
+    case Storage::PackedEightBits:
+        return (width + 1) / 2 * 2;
+    case Storage::SixteenBits:
+        return qsizetype(width) * 2;
+    default:
+        return qsizetype(width) * 4;
+    }
+}
+
+/**
+ * A picture of one bitmap of size whose source rectangle is drawn into
+ * destination, in a frame that ends where destination ends. Its rows are
+ * packed one by one unless stored as they are.
+ */
+QByteArray pictOfBitmap(Storage storage, const QSize& size, const QRect& source, const QRect& destination)
+{
+    QByteArray p = pictStart(quint32(destination.bottom() + 1), quint32(destination.right() + 1));
+    const qsizetype rowBytes = rowBytesOf(storage, size.width());
+    p += bitmapHeader(storage, size, rowBytes);
+    appendRect(p, source);
+    appendRect(p, destination);
+    appendBe(p, 0, 2); // copy mode
+    for (int y = 0; y < size.height(); ++y) {
+        const QByteArray row = bitmapRow(storage, y, size.width(), rowBytes);
+        if (storage == Storage::Bits) {
+            p += row;
+            continue;
+        }
+        const QByteArray packed = packBits(row, storage == Storage::SixteenBits ? 2 : 1);
+        appendBe(p, quint32(packed.size()), rowBytes > 250 ? 2 : 1);
+        p += packed;
+    }
+    if (p.size() % 2)
+        p.append('\0');
+    appendBe(p, 0x00ff, 2);
+    return p;
+}
+
+/** The same, drawn unscaled where it lies. */
+QByteArray pictOfBitmap(Storage storage, const QSize& size)
+{
+    const QRect whole(QPoint(0, 0), size);
+    return pictOfBitmap(storage, size, whole, whole);
+}
+
+TEST(MacPictures, APictBitmapLargerThanTheBudgetShowsItsRegionInLittleMemory)
+{
+    struct Row {
+        const char* name;
+        Storage storage;
+        QSize size;
+        qint64 budget; ///< 0: the machine's
+    };
+    // Each would take more than its budget whole: 1.6 GB, 108 MB and 48 MB against 16 MB.
+    const Row rows[] = {
+        { "1-bit PackBits bitmap", Storage::PackedBits, QSize(20000, 20000), 0 },
+        { "1-bit bitmap stored as is", Storage::Bits, QSize(9000, 3000), qint64(16) << 20 },
+        { "8-bit PackBits pixmap", Storage::PackedEightBits, QSize(4000, 3000), qint64(16) << 20 },
+        { "16-bit direct pixmap in word runs", Storage::SixteenBits, QSize(4000, 3000), qint64(16) << 20 },
+        { "32-bit direct pixmap in planes", Storage::ThirtyTwoBits, QSize(4000, 3000), qint64(16) << 20 },
+    };
+    const QSize region(640, 480);
+    fixtures::TempTree tree;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        setPictureRegion(region);
+        setPictureBudget(row.budget);
+        const QString path = tree.file(QStringLiteral("large.pict"), pictOfBitmap(row.storage, row.size));
+        Picture picture;
+        const qint64 growth = fixtures::peakMemoryGrowth([&] { picture = LoadPicture(path); });
+        EXPECT_LT(growth, qint64(40) << 20);
+        EXPECT_EQ(picture.size(), row.size);
+        const QImage shown = picture.pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), region);
+        int wrong = 0;
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x)
+                wrong += shown.pixel(x, y) != shownColour(row.storage, levelAt(x, y));
+        EXPECT_EQ(wrong, 0);
+    }
+    setPictureRegion(QSize());
     setPictureBudget(0);
 }
 

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 #include <QByteArray>
 #include <QtEndian>
 
@@ -55,6 +57,37 @@ inline QByteArray aniOf(const QByteArray& icon)
     qToLittleEndian<quint32>(1, header.data() + 32); // the frames are icons
     const QByteArray form = "ACON" + riffChunk("anih", header) + riffChunk("LIST", "fram" + riffChunk("icon", icon));
     return riffChunk("RIFF", form);
+}
+
+/**
+ * bytes packed with PackBits in items of unit bytes (1, or 2 for PICT's
+ * 16-bit pixels): runs of three items or more repeated, the rest as they are.
+ */
+inline QByteArray packBits(const QByteArray& bytes, int unit = 1)
+{
+    const qsizetype items = bytes.size() / unit;
+    const auto same = [&](qsizetype a, qsizetype b) {
+        return std::memcmp(bytes.constData() + a * unit, bytes.constData() + b * unit, size_t(unit)) == 0;
+    };
+    QByteArray out;
+    for (qsizetype at = 0; at < items;) {
+        qsizetype run = 1;
+        while (at + run < items && run < 128 && same(at, at + run))
+            ++run;
+        if (run >= 3) {
+            out.append(char(1 - run));
+            out.append(bytes.constData() + at * unit, unit);
+            at += run;
+            continue;
+        }
+        qsizetype end = at + 1;
+        while (end < items && end - at < 128 && !(end + 2 < items && same(end, end + 1) && same(end, end + 2)))
+            ++end;
+        out.append(char(end - at - 1));
+        out.append(bytes.constData() + at * unit, (end - at) * unit);
+        at = end;
+    }
+    return out;
 }
 
 /** A QuickTime atom: its length, its four-character type and its content. */
