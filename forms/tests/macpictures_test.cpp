@@ -476,6 +476,38 @@ TEST(MacPictures, APictBitmapLargerThanTheBudgetShowsItsRegionInLittleMemory)
     setPictureBudget(0);
 }
 
+TEST(MacPictures, APlacedOrScaledPictBitmapKeepsThePixelsItShowsWhole)
+{
+    struct Row {
+        const char* name;
+        QRect source; ///< in the bitmap of 3000 x 2000
+        QRect destination; ///< in the frame
+    };
+    // Scales whose sample points never fall on a pixel's edge, where rounding could pick either neighbour.
+    const Row rows[] = {
+        { "a part, moved", QRect(100, 50, 2000, 1500), QRect(30, 20, 2000, 1500) },
+        { "enlarged twice", QRect(10, 10, 1000, 800), QRect(0, 0, 2000, 1600) },
+        { "reduced to three fifths", QRect(0, 0, 3000, 2000), QRect(5, 7, 1800, 1200) },
+        { "beyond the region", QRect(0, 0, 3000, 2000), QRect(700, 0, 3000, 2000) },
+    };
+    fixtures::TempTree tree;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = tree.file(QStringLiteral("placed.pict"),
+            pictOfBitmap(Storage::PackedEightBits, QSize(3000, 2000), row.source, row.destination));
+        setPictureRegion(QSize(100000, 100000));
+        const QImage whole = load(path);
+        ASSERT_EQ(whole.size(), QSize(row.destination.right() + 1, row.destination.bottom() + 1));
+        for (const QSize region : { QSize(640, 480), QSize(333, 251) }) {
+            setPictureRegion(region);
+            setPictureBudget(qint64(8) << 20); // a third of the bitmap whole
+            EXPECT_EQ(difference(load(path), whole.copy(QRect(QPoint(0, 0), region))), 0) << region.width();
+            setPictureBudget(0);
+        }
+    }
+    setPictureRegion(QSize());
+}
+
 // --- QuickTime image ---
 
 QByteArray rawRgb(const QImage& image)
