@@ -572,30 +572,10 @@ TEST(MacPictures, QuickTimeImagesOfJpegPngAndRawDataDecode)
 
 // --- Photo CD ---
 
-/**
- * An image pac with the base picture only, laid out as the Photo CD
- * description gives it: the "PCD_IPI" signature at 2048, the orientation at
- * 0xe02, the base picture from sector 96 as pairs of luma rows and their
- * chroma halves. Each 96-pixel column band holds one PhotoYCC triple.
- */
+/** A pac whose base picture is made of 96-pixel column bands, each of one PhotoYCC triple. */
 QByteArray photoCd(const QList<std::array<int, 3>>& bands, int orientation)
 {
-    QByteArray pac(qsizetype(96) * 2048, '\0');
-    pac.replace(0x800, 7, "PCD_IPI");
-    pac[0xe02] = char(orientation);
-    for (int pair = 0; pair < 256; ++pair) {
-        QByteArray luma(768, '\0');
-        QByteArray c1(384, '\0');
-        QByteArray c2(384, '\0');
-        for (int x = 0; x < 768; ++x) {
-            const auto& band = bands[x / 96];
-            luma[x] = char(band[0]);
-            c1[x / 2] = char(band[1]);
-            c2[x / 2] = char(band[2]);
-        }
-        pac += luma + luma + c1 + c2;
-    }
-    return pac;
+    return fixtures::photoCdOf([&bands](int x, int) { return bands[x / 96]; }, orientation);
 }
 
 TEST(MacPictures, PhotoCdBasePictureWithKodaksColourConversion)

@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
 
 #include <QByteArray>
 #include <QtEndian>
@@ -133,6 +135,35 @@ inline QByteArray pictStart(quint32 bottom, quint32 right)
     for (const quint32 v : { 0U, 0U, bottom, right })
         appendBe(p, v, 2);
     return p + QByteArray::fromHex("001102ff0c00") + QByteArray(24, '\0');
+}
+
+/**
+ * A Photo CD image pac with the base picture only, laid out as the Photo CD
+ * description gives it: the "PCD_IPI" signature at 2048, the orientation at
+ * 0xe02, the base picture of 768 x 512 from sector 96 as pairs of luma rows
+ * and their chroma halves. yccAt gives a pixel's PhotoYCC triple (luma,
+ * chroma 1, chroma 2); a 2 x 2 block takes the chroma of its top-left pixel.
+ */
+inline QByteArray photoCdOf(const std::function<std::array<int, 3>(int x, int y)>& yccAt, int orientation)
+{
+    constexpr int kWidth = 768;
+    QByteArray pac(qsizetype(96) * 2048, '\0');
+    pac.replace(0x800, 7, "PCD_IPI");
+    pac[0xe02] = char(orientation);
+    for (int y = 0; y < 512; y += 2) {
+        QByteArray pair(kWidth * 3, '\0'); // two luma rows, then a half row of each chroma
+        for (int x = 0; x < kWidth; ++x) {
+            const std::array<int, 3> ycc = yccAt(x, y);
+            pair[x] = char(ycc[0]);
+            pair[kWidth + x] = char(yccAt(x, y + 1)[0]);
+            if (x % 2 == 0) {
+                pair[2 * kWidth + x / 2] = char(ycc[1]);
+                pair[2 * kWidth + kWidth / 2 + x / 2] = char(ycc[2]);
+            }
+        }
+        pac += pair;
+    }
+    return pac;
 }
 
 /** The JPEG jpeg with an EXIF block whose only entry is the orientation (1 to 8), right after its start marker. */
