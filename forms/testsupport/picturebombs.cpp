@@ -7,11 +7,11 @@
 
 #include <QtEndian>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include "errors/runtimeerror.h"
 #include "filebytes.h"
+#include "jpegwriter.h"
 
 namespace forms::bombs {
 
@@ -89,32 +89,16 @@ QByteArray iconOf(const QByteArray& png, bool cursor)
 /** A JPEG of a flat grey picture written by libjpeg: components 1, 3 or 4 (CMYK), coded as asked. */
 QByteArray jpegOf(int width, int height, int components, bool arithmetic, bool progressive)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&info);
-    info.arith_code = arithmetic ? TRUE : FALSE;
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(width) * components, 200);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
+    const J_COLOR_SPACE space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    const auto coding = [&](jpeg_compress_struct& info) {
+        info.arith_code = arithmetic ? TRUE : FALSE;
+        if (progressive)
+            jpeg_simple_progression(&info);
+    };
+    const auto grey = [width, components](int, JSAMPLE* row) {
+        std::fill(row, row + std::size_t(width) * std::size_t(components), JSAMPLE(200));
+    };
+    return fixtures::writtenJpeg(width, height, space, components, grey, { coding, {} });
 }
 
 /** jpeg with the size in its frame header replaced: the data stays that of the small picture. */

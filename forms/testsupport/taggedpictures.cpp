@@ -2,6 +2,7 @@
 #include "taggedpictures.h"
 
 #include "filebytes.h"
+#include "jpegwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,82 +240,46 @@ QImage sample(int width, int height, bool grey)
 
 QByteArray jpegOf(const QImage& picture, const QByteArray& profile, bool grey, int markerBytes)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(picture.width());
-    info.image_height = JDIMENSION(picture.height());
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
     // The profile in markers of markerBytes each, written last first: readers join them by sequence number.
-    const int count = profile.isEmpty() ? 0 : int((profile.size() + markerBytes - 1) / markerBytes);
-    for (int i = count - 1; i >= 0; --i) {
-        QByteArray marker = QByteArray("ICC_PROFILE", 12) + char(i + 1) + char(count);
-        marker += profile.mid(qsizetype(i) * markerBytes, markerBytes);
-        jpeg_write_marker(
-            &info, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(marker.constData()), unsigned(marker.size()));
-    }
-    std::vector<JSAMPLE> row(std::size_t(picture.width()) * 3);
-    while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
+    const auto markers = [&](jpeg_compress_struct& info) {
+        const int count = profile.isEmpty() ? 0 : int((profile.size() + markerBytes - 1) / markerBytes);
+        for (int i = count - 1; i >= 0; --i) {
+            QByteArray marker = QByteArray("ICC_PROFILE", 12) + char(i + 1) + char(count);
+            marker += profile.mid(qsizetype(i) * markerBytes, markerBytes);
+            jpeg_write_marker(
+                &info, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(marker.constData()), unsigned(marker.size()));
+        }
+    };
+    const auto fill = [&](int y, JSAMPLE* row) {
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
             if (grey) {
-                row[std::size_t(x)] = JSAMPLE(qRed(p));
+                row[x] = JSAMPLE(qRed(p));
             } else {
-                row[std::size_t(x) * 3] = JSAMPLE(qRed(p));
-                row[std::size_t(x) * 3 + 1] = JSAMPLE(qGreen(p));
-                row[std::size_t(x) * 3 + 2] = JSAMPLE(qBlue(p));
+                row[x * 3] = JSAMPLE(qRed(p));
+                row[x * 3 + 1] = JSAMPLE(qGreen(p));
+                row[x * 3 + 2] = JSAMPLE(qBlue(p));
             }
         }
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    };
+    return writtenJpeg(picture.width(), picture.height(), grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3, fill,
+        { [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers });
 }
 
 QByteArray cmykJpegOf(const QImage& inks, const QByteArray& profile)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(inks.width());
-    info.image_height = JDIMENSION(inks.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    if (!profile.isEmpty())
-        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
-    std::vector<JSAMPLE> row(std::size_t(inks.width()) * 4);
-    while (info.next_scanline < info.image_height) {
-        const auto* in = inks.constScanLine(int(info.next_scanline));
-        for (std::size_t i = 0; i < row.size(); ++i)
+    const auto markers = [&profile](jpeg_compress_struct& info) {
+        if (!profile.isEmpty())
+            jpeg_write_icc_profile(
+                &info, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
+    };
+    const auto fill = [&inks](int y, JSAMPLE* row) {
+        const auto* in = inks.constScanLine(y);
+        for (int i = 0; i < inks.width() * 4; ++i)
             row[i] = JSAMPLE(255 - in[i]); // inverted, as Adobe's writers store CMYK
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    };
+    return writtenJpeg(inks.width(), inks.height(), JCS_CMYK, 4, fill,
+        { [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers });
 }
 
 QImage decodedCmyk(const QByteArray& jpeg)
