@@ -525,15 +525,8 @@ QByteArray pcxHeader(quint16 width, quint16 height)
 
 QByteArray psdHeader(quint32 width, quint32 height, bool psb)
 {
-    QByteArray h("8BPS", 4);
-    fixtures::appendBe(h, psb ? 2 : 1, 2);
-    h.append(QByteArray(6, '\0'));
-    fixtures::appendBe(h, 3, 2);
-    fixtures::appendBe(h, height, 4);
-    fixtures::appendBe(h, width, 4);
-    fixtures::appendBe(h, 8, 2);
-    fixtures::appendBe(h, 3, 2);
-    return h + QByteArray(12 + (psb ? 4 : 0), '\0') + QByteArray(2, '\0') + QByteArray(64, '\x01');
+    return fixtures::psdStart(width, height, 3, 3, psb) + QByteArray(12 + (psb ? 4 : 0), '\0') + QByteArray(2, '\0')
+        + QByteArray(64, '\x01');
 }
 
 TEST(PictureReaders, ADeclaredSizeOverTheBudgetGives7BeforeAllocating)

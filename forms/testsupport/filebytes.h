@@ -92,6 +92,20 @@ inline QByteArray packBits(const QByteArray& bytes, int unit = 1)
     return out;
 }
 
+/** A PSD's file header (a PSB's when large) of 8-bit channels in a colour mode (1 grey, 3 RGB). */
+inline QByteArray psdStart(quint32 width, quint32 height, quint32 channels, quint32 mode, bool large = false)
+{
+    QByteArray h("8BPS", 4);
+    appendBe(h, large ? 2 : 1, 2);
+    h.append(QByteArray(6, '\0'));
+    appendBe(h, channels, 2);
+    appendBe(h, height, 4);
+    appendBe(h, width, 4);
+    appendBe(h, 8, 2);
+    appendBe(h, mode, 2);
+    return h;
+}
+
 /** A QuickTime atom: its length, its four-character type and its content. */
 inline QByteArray atom(const char* type, const QByteArray& content)
 {

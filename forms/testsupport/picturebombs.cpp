@@ -193,14 +193,7 @@ QByteArray pictOfPackedBits(quint32 side)
 
 QByteArray psdOfPackedGrey(quint32 side)
 {
-    QByteArray psd("8BPS", 4);
-    appendBe(psd, 1, 2);
-    psd.append(QByteArray(6, '\0'));
-    appendBe(psd, 1, 2);
-    appendBe(psd, side, 4);
-    appendBe(psd, side, 4);
-    appendBe(psd, 8, 2);
-    appendBe(psd, 1, 2); // grey
+    QByteArray psd = fixtures::psdStart(side, side, 1, 1); // grey
     appendBe(psd, 0, 4); // no colour mode data
     appendBe(psd, 0, 4); // no resources
     appendBe(psd, 0, 4); // no layers
@@ -220,14 +213,7 @@ QByteArray psdOfPackedGrey(quint32 side)
 /** A 1 × 1 RGB PSD without a composite whose one layer, side × side of raw data it does not hold, lies outside. */
 QByteArray psdWithLayerOutside(quint32 side)
 {
-    QByteArray psd("8BPS", 4);
-    appendBe(psd, 1, 2);
-    psd.append(QByteArray(6, '\0'));
-    appendBe(psd, 3, 2);
-    appendBe(psd, 1, 4);
-    appendBe(psd, 1, 4);
-    appendBe(psd, 8, 2);
-    appendBe(psd, 3, 2);
+    QByteArray psd = fixtures::psdStart(1, 1, 3, 3);
     appendBe(psd, 0, 4); // no colour mode data
     QByteArray resource("8BIM", 4);
     appendBe(resource, 0x0421, 2); // version information: no composite stored

@@ -360,14 +360,7 @@ QByteArray tiffOf(const QImage& picture, const QByteArray& profile, bool grey)
 QByteArray psdOf(const QImage& picture, const QByteArray& profile, bool grey)
 {
     const int channels = grey ? 1 : 3;
-    QByteArray bytes("8BPS");
-    appendBe(bytes, 1, 2);
-    bytes += QByteArray(6, '\0');
-    appendBe(bytes, quint16(channels), 2);
-    appendBe(bytes, quint32(picture.height()), 4);
-    appendBe(bytes, quint32(picture.width()), 4);
-    appendBe(bytes, 8, 2);
-    appendBe(bytes, grey ? 1 : 3, 2);
+    QByteArray bytes = psdStart(quint32(picture.width()), quint32(picture.height()), quint32(channels), grey ? 1 : 3);
     appendBe(bytes, 0, 4); // no colour mode data
     QByteArray resources;
     if (!profile.isEmpty()) {
