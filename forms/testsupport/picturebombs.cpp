@@ -290,39 +290,60 @@ QByteArray tiffOf(quint32 width, quint32 height, quint16 bits, quint16 samples, 
 
 // --- icon library ---
 
-QByteArray iconLibraryOf(const QByteArray& icon)
+/**
+ * Laid out by the NE format's description: the MZ stub, the NE header, the
+ * resource table after it, the resources at 16-byte units.
+ */
+QByteArray iconLibraryOf(const QList<QByteArray>& icons, const QList<QList<int>>& groups)
 {
-    // The icon file's one directory entry, less its offset, makes the group; its picture the icon resource.
-    constexpr quint32 kShift = 4;
-    const auto pictureBytes = qFromLittleEndian<quint32>(icon.constData() + 14);
-    const QByteArray picture = icon.mid(22, pictureBytes);
-    QByteArray group;
-    appendLe(group, 0, 2);
-    appendLe(group, 1, 2);
-    appendLe(group, 1, 2);
-    group += icon.mid(6, 12);
-    appendLe(group, 1, 2); // the icon's resource id
-    const auto aligned = [](qsizetype bytes) { return (bytes + 15) / 16 * 16; };
-    const qsizetype tableAt = 128;
-    const qsizetype tableBytes = 2 + 2 * (8 + 12) + 2 + 1;
-    const qsizetype groupAt = aligned(tableAt + tableBytes);
-    const qsizetype pictureAt = groupAt + aligned(group.size());
+    constexpr int kShift = 4;
     QByteArray table;
     appendLe(table, kShift, 2);
-    const struct {
-        quint32 type;
-        qsizetype at;
-        qsizetype bytes;
-    } entries[] = { { 0x800e, groupAt, group.size() }, { 0x8003, pictureAt, picture.size() } };
-    for (const auto& entry : entries) {
-        appendLe(table, entry.type, 2);
-        appendLe(table, 1, 2);
+    // Resource data follows the table; offsets are filled in once the table's size is known.
+    QList<QByteArray> data;
+    QList<quint16> ids;
+    QList<quint16> types;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        QByteArray group;
+        appendLe(group, 0, 2);
+        appendLe(group, 1, 2);
+        appendLe(group, quint32(groups[g].size()), 2);
+        for (const int index : groups[g]) {
+            group.append(icons[index].mid(6, 12)); // width, height, colours, reserved, planes, bits, bytes
+            appendLe(group, quint32(index + 1), 2); // the icon's resource id
+        }
+        data << group;
+        ids << quint16(0x8000 | (g + 1));
+        types << 0x800e;
+    }
+    for (qsizetype i = 0; i < icons.size(); ++i) {
+        const auto offset = qFromLittleEndian<quint32>(icons[i].constData() + 18);
+        const auto size = qFromLittleEndian<quint32>(icons[i].constData() + 14);
+        data << icons[i].mid(offset, size);
+        ids << quint16(0x8000 | (i + 1));
+        types << 0x8003;
+    }
+    const qsizetype headerEnd = 64 + 64;
+    const qsizetype tableSize = 2 + (8 + 12 * groups.size()) + (8 + 12 * icons.size()) + 2 + 1;
+    qsizetype at = ((headerEnd + tableSize + 15) / 16) * 16;
+    QList<qsizetype> offsets;
+    for (const QByteArray& d : data) {
+        offsets << at;
+        at += ((d.size() + 15) / 16) * 16;
+    }
+    for (const quint16 type : { quint16(0x800e), quint16(0x8003) }) {
+        appendLe(table, type, 2);
+        appendLe(table, quint32(types.count(type)), 2);
         appendLe(table, 0, 4);
-        appendLe(table, quint32(entry.at >> kShift), 2);
-        appendLe(table, quint32(aligned(entry.bytes) >> kShift), 2);
-        appendLe(table, 0x1c30, 2); // moveable, pure, discardable
-        appendLe(table, 0x8001, 2);
-        appendLe(table, 0, 4);
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            if (types[i] != type)
+                continue;
+            appendLe(table, quint32(offsets[i] >> kShift), 2);
+            appendLe(table, quint32((data[i].size() + 15) >> kShift), 2);
+            appendLe(table, 0x1c30, 2); // moveable, pure, discardable
+            appendLe(table, ids[i], 2);
+            appendLe(table, 0, 4);
+        }
     }
     appendLe(table, 0, 2); // end of types
     table.append('\0'); // no resource names
@@ -333,14 +354,21 @@ QByteArray iconLibraryOf(const QByteArray& icon)
     QByteArray ne(64, '\0');
     ne[0] = 'N';
     ne[1] = 'E';
-    ne[0x24] = 64; // the resource table right after this header
+    ne[0x24] = 64; // resource table right after this header
     ne[0x26] = char(64 + table.size()); // resident names table: empty
     ne[0x36] = 2; // target: Windows
     file += ne + table;
-    file.append(QByteArray(groupAt - file.size(), '\0'));
-    file += group;
-    file.append(QByteArray(pictureAt - file.size(), '\0'));
-    return file + picture + QByteArray(aligned(picture.size()) - picture.size(), '\0');
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        file.append(QByteArray(offsets[i] - file.size(), '\0'));
+        file.append(data[i]);
+    }
+    file.append(QByteArray(at - file.size(), '\0'));
+    return file;
+}
+
+QByteArray iconLibraryOf(const QByteArray& icon)
+{
+    return iconLibraryOf({ icon }, { { 0 } });
 }
 
 // --- TGA and PCX ---

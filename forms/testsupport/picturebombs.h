@@ -15,6 +15,12 @@ QByteArray whitePng(quint32 side, bool interlaced);
 
 /** An icon or cursor file whose one picture is png. */
 QByteArray iconOf(const QByteArray& png, bool cursor = false);
+/**
+ * A 16-bit icon library (a resource file of MZ stub and NE header) of icon
+ * groups: groups lists, per group, the indices into icons (each an icon
+ * file of one picture).
+ */
+QByteArray iconLibraryOf(const QList<QByteArray>& icons, const QList<QList<int>>& groups);
 /** A 16-bit icon library whose one group holds the one picture of the icon file icon. */
 QByteArray iconLibraryOf(const QByteArray& icon);
 
