@@ -23,11 +23,13 @@ using namespace forms;
 namespace {
 
 using fixtures::appendBe;
+using fixtures::appendPictRect;
 using fixtures::atom;
 using fixtures::difference;
 using fixtures::errorOf;
 using fixtures::imageDescription;
 using fixtures::packBits;
+using fixtures::pictEnd;
 using fixtures::pictStart;
 using fixtures::run;
 
@@ -158,16 +160,12 @@ QByteArray pictVersion1()
 {
     QByteArray p(512, '\0');
     appendBe(p, 0, 2);
-    for (const quint32 v : { 0u, 0u, 4u, 10u })
-        appendBe(p, v, 2);
+    appendPictRect(p, QRect(0, 0, 10, 4)); // the frame
     p.append("\x11\x01", 2);
     p.append(char(0x90));
     appendBe(p, 2, 2); // rowBytes, no pixel map
-    for (const quint32 v : { 0u, 0u, 4u, 10u }) // bounds
-        appendBe(p, v, 2);
-    for (int r = 0; r < 2; ++r) // source and destination
-        for (const quint32 v : { 0u, 0u, 4u, 10u })
-            appendBe(p, v, 2);
+    for (int r = 0; r < 3; ++r) // bounds, source and destination
+        appendPictRect(p, QRect(0, 0, 10, 4));
     appendBe(p, 0, 2); // mode
     p.append(QByteArray::fromHex("ffc0"
                                  "8040"
@@ -199,8 +197,7 @@ QByteArray pictSixteenBits()
     p.append(QByteArray::fromHex("009a"
                                  "000000ff"));
     appendBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
-    for (const quint32 v : { 0u, 0u, 2u, 4u })
-        appendBe(p, v, 2);
+    appendPictRect(p, QRect(0, 0, 4, 2)); // bounds
     p.append(QByteArray::fromHex("0000"
                                  "0003"
                                  "00000000"
@@ -213,9 +210,8 @@ QByteArray pictSixteenBits()
                                  "00000000"
                                  "00000000"
                                  "00000000"));
-    for (int r = 0; r < 2; ++r)
-        for (const quint32 v : { 0u, 0u, 2u, 4u })
-            appendBe(p, v, 2);
+    for (int r = 0; r < 2; ++r) // source and destination
+        appendPictRect(p, QRect(0, 0, 4, 2));
     appendBe(p, 0x40, 2);
     p.append(QByteArray::fromHex("09"
                                  "03"
@@ -323,12 +319,6 @@ QByteArray bitmapRow(Storage storage, int y, int width, qsizetype rowBytes)
     return row;
 }
 
-void appendRect(QByteArray& out, const QRect& rect)
-{
-    for (const int v : { rect.top(), rect.left(), rect.bottom() + 1, rect.right() + 1 })
-        appendBe(out, quint32(v), 2);
-}
-
 /** A pixel map's fields after its bounds, as QuickDraw lays them out for indexed and direct pixels alike. */
 void appendPixMap(QByteArray& out, quint32 packType, quint32 pixelSize, quint32 components, quint32 componentSize)
 {
@@ -353,12 +343,12 @@ QByteArray bitmapHeader(Storage storage, const QSize& size, qsizetype rowBytes)
     case Storage::PackedBits:
         appendBe(h, storage == Storage::Bits ? 0x90 : 0x98, 2);
         appendBe(h, quint32(rowBytes), 2);
-        appendRect(h, bounds);
+        appendPictRect(h, bounds);
         break;
     case Storage::PackedEightBits:
         appendBe(h, 0x98, 2);
         appendBe(h, 0x8000 | quint32(rowBytes), 2);
-        appendRect(h, bounds);
+        appendPictRect(h, bounds);
         appendPixMap(h, 0, 8, 1, 8);
         appendBe(h, 0, 4); // the colour table: seed, flags, last entry, then the entries
         appendBe(h, 0, 2);
@@ -375,7 +365,7 @@ QByteArray bitmapHeader(Storage storage, const QSize& size, qsizetype rowBytes)
         appendBe(h, 0x9a, 2);
         appendBe(h, 0xff, 4); // base address
         appendBe(h, 0x8000 | quint32(rowBytes), 2);
-        appendRect(h, bounds);
+        appendPictRect(h, bounds);
         if (storage == Storage::SixteenBits)
             appendPixMap(h, 3, 16, 3, 5);
         else
@@ -411,8 +401,8 @@ QByteArray pictOfBitmap(Storage storage, const QSize& size, const QRect& source,
     QByteArray p = pictStart(quint32(destination.bottom() + 1), quint32(destination.right() + 1));
     const qsizetype rowBytes = rowBytesOf(storage, size.width());
     p += bitmapHeader(storage, size, rowBytes);
-    appendRect(p, source);
-    appendRect(p, destination);
+    appendPictRect(p, source);
+    appendPictRect(p, destination);
     appendBe(p, 0, 2); // copy mode
     for (int y = 0; y < size.height(); ++y) {
         const QByteArray row = bitmapRow(storage, y, size.width(), rowBytes);
@@ -424,10 +414,7 @@ QByteArray pictOfBitmap(Storage storage, const QSize& size, const QRect& source,
         appendBe(p, quint32(packed.size()), rowBytes > 250 ? 2 : 1);
         p += packed;
     }
-    if (p.size() % 2)
-        p.append('\0');
-    appendBe(p, 0x00ff, 2);
-    return p;
+    return pictEnd(p);
 }
 
 /** The same, drawn unscaled where it lies. */

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QRect>
 #include <QtEndian>
 
 namespace forms::fixtures {
@@ -137,6 +138,22 @@ inline QByteArray imageDescription(const char* codec, int width, int height, qsi
     return d;
 }
 
+/** A QuickDraw rectangle: top, left, bottom and right. */
+inline void appendPictRect(QByteArray& out, const QRect& rect)
+{
+    for (const int v : { rect.top(), rect.left(), rect.bottom() + 1, rect.right() + 1 })
+        appendBe(out, quint32(v), 2);
+}
+
+/** A version 2 picture's end: a pad byte to an even length, then the end opcode. */
+inline QByteArray pictEnd(QByteArray picture)
+{
+    if (picture.size() % 2)
+        picture.append('\0');
+    appendBe(picture, 0x00ff, 2);
+    return picture;
+}
+
 /**
  * The start of a version 2 picture with the frame (0, 0, bottom, right):
  * the 512-byte file header, the size word, the frame, the version opcode
@@ -145,9 +162,8 @@ inline QByteArray imageDescription(const char* codec, int width, int height, qsi
 inline QByteArray pictStart(quint32 bottom, quint32 right)
 {
     QByteArray p(512, '\0');
-    appendBe(p, 0, 2);
-    for (const quint32 v : { 0U, 0U, bottom, right })
-        appendBe(p, v, 2);
+    appendBe(p, 0, 2); // the size, unused
+    appendPictRect(p, QRect(0, 0, int(right), int(bottom)));
     return p + QByteArray::fromHex("001102ff0c00") + QByteArray(24, '\0');
 }
 

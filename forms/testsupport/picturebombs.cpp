@@ -132,19 +132,14 @@ QByteArray pictWithQuickTime(const char* codec, int width, int height, const QBy
         appendBe(body, v, 4);
     appendBe(body, 0, 4); // no matte
     body.append(QByteArray(10, '\0'));
-    for (const quint32 v : { 0u, 0u, quint32(height), quint32(width) }) // source rectangle
-        appendBe(body, v, 2);
+    fixtures::appendPictRect(body, QRect(0, 0, width, height)); // source rectangle
     appendBe(body, 0, 4);
     appendBe(body, 0, 4); // no mask
     body += imageDescription(codec, width, height, data.size()) + data;
     QByteArray p = pictStart(64, 64);
     appendBe(p, 0x8200, 2);
     appendBe(p, quint32(body.size()), 4);
-    p += body;
-    if (p.size() % 2)
-        p.append('\0');
-    appendBe(p, 0x00ff, 2);
-    return p;
+    return fixtures::pictEnd(p + body);
 }
 
 /** A picture of frame side × side with one 1 × 1 white BitsRect in it. */
@@ -154,12 +149,9 @@ QByteArray pictOfOneBit(quint32 side)
     appendBe(p, 0x90, 2);
     appendBe(p, 2, 2); // rowBytes, no pixel map
     for (int r = 0; r < 3; ++r) // bounds, source and destination
-        for (const quint32 v : { 0u, 0u, 1u, 1u })
-            appendBe(p, v, 2);
-    appendBe(p, 0, 2);
-    p.append(QByteArray::fromHex("0000"));
-    appendBe(p, 0x00ff, 2);
-    return p;
+        fixtures::appendPictRect(p, QRect(0, 0, 1, 1));
+    appendBe(p, 0, 2); // copy mode
+    return fixtures::pictEnd(p + QByteArray::fromHex("0000")); // the one row
 }
 
 QByteArray pictOfPackedBits(quint32 side)
@@ -169,24 +161,16 @@ QByteArray pictOfPackedBits(quint32 side)
     const quint32 rowBytes = (side + 15) / 16 * 2;
     appendBe(p, rowBytes, 2); // no pixel map
     for (int r = 0; r < 3; ++r) // bounds, source and destination
-        for (const quint32 v : { 0u, 0u, side, side })
-            appendBe(p, v, 2);
-    appendBe(p, 0, 2);
-    // Each row a count word and runs of 128 zero bytes (white), two bytes each.
-    QByteArray row;
-    for (quint32 done = 0; done < rowBytes; done += 128) {
-        row.append(char(1 - int(std::min(128u, rowBytes - done))));
-        row.append('\0');
-    }
+        fixtures::appendPictRect(p, QRect(0, 0, int(side), int(side)));
+    appendBe(p, 0, 2); // copy mode
+    // Each row a count word and runs of zero bytes (white).
+    const QByteArray row = fixtures::packBits(QByteArray(rowBytes, '\0'));
     QByteArray counted;
     appendBe(counted, quint32(row.size()), 2);
     counted += row;
     for (quint32 y = 0; y < side; ++y)
         p += counted;
-    if (p.size() % 2)
-        p.append('\0');
-    appendBe(p, 0x00ff, 2);
-    return p;
+    return fixtures::pictEnd(p);
 }
 
 // --- PSD ---
@@ -198,11 +182,7 @@ QByteArray psdOfPackedGrey(quint32 side)
     appendBe(psd, 0, 4); // no resources
     appendBe(psd, 0, 4); // no layers
     appendBe(psd, 1, 2); // PackBits
-    QByteArray row;
-    for (quint32 done = 0; done < side; done += 128) {
-        row.append(char(1 - int(std::min(128u, side - done))));
-        row.append('\x80');
-    }
+    const QByteArray row = fixtures::packBits(QByteArray(side, '\x80'));
     for (quint32 y = 0; y < side; ++y)
         appendBe(psd, quint32(row.size()), 2);
     for (quint32 y = 0; y < side; ++y)
