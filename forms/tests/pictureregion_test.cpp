@@ -3,13 +3,11 @@
 // screen can show, keeps its whole size, and is still checked whole.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 
 #include "controls/image.h"
@@ -52,14 +50,7 @@ QImage detailed(int width, int height)
 
 QByteArray encoded(const QImage& image, const char* format, bool progressive = false)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(95);
-    writer.setProgressiveScanWrite(progressive);
-    EXPECT_TRUE(writer.write(image)) << format;
-    return bytes;
+    return fixtures::qtWritten(image, format, 95, progressive);
 }
 
 /** What Qt's own reader shows of the file: upright, in a pixmap as a control holds it. */
