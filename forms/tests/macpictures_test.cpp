@@ -308,7 +308,7 @@ QByteArray bitmapRow(Storage storage, int y, int width, qsizetype rowBytes)
             break;
         case Storage::SixteenBits:
             qToBigEndian(quint16((qRed(colour) >> 3 << 10) | (qGreen(colour) >> 3 << 5) | (qBlue(colour) >> 3)),
-                row.data() + 2 * x);
+                row.data() + qsizetype(x) * 2);
             break;
         case Storage::ThirtyTwoBits:
             for (int c = 0; c < 3; ++c)
@@ -381,9 +381,9 @@ qsizetype rowBytesOf(Storage storage, int width)
     switch (storage) {
     case Storage::Bits:
     case Storage::PackedBits:
-        return (width + 15) / 16 * 2;
+        return qsizetype(width + 15) / 16 * 2;
     case Storage::PackedEightBits:
-        return (width + 1) / 2 * 2;
+        return qsizetype(width + 1) / 2 * 2;
     case Storage::SixteenBits:
         return qsizetype(width) * 2;
     default:

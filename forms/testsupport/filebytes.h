@@ -181,7 +181,7 @@ inline QByteArray photoCdOf(const std::function<std::array<int, 3>(int x, int y)
     pac.replace(0x800, 7, "PCD_IPI");
     pac[0xe02] = char(orientation);
     for (int y = 0; y < 512; y += 2) {
-        QByteArray pair(kWidth * 3, '\0'); // two luma rows, then a half row of each chroma
+        QByteArray pair(qsizetype(kWidth) * 3, '\0'); // two luma rows, then a half row of each chroma
         for (int x = 0; x < kWidth; ++x) {
             const std::array<int, 3> ycc = yccAt(x, y);
             pair[x] = char(ycc[0]);

@@ -256,9 +256,10 @@ QByteArray jpegOf(const QImage& picture, const QByteArray& profile, bool grey, i
             if (grey) {
                 row[x] = JSAMPLE(qRed(p));
             } else {
-                row[x * 3] = JSAMPLE(qRed(p));
-                row[x * 3 + 1] = JSAMPLE(qGreen(p));
-                row[x * 3 + 2] = JSAMPLE(qBlue(p));
+                JSAMPLE* samples = row + qsizetype(x) * 3;
+                samples[0] = JSAMPLE(qRed(p));
+                samples[1] = JSAMPLE(qGreen(p));
+                samples[2] = JSAMPLE(qBlue(p));
             }
         }
     };
