@@ -14,20 +14,19 @@
 
 namespace forms::fixtures {
 
-/** What a JPEG's writer changes of libjpeg's defaults. */
-struct JpegSettings {
-    /** Before the compression starts: quality, coding, progression. */
-    std::function<void(jpeg_compress_struct&)> coding;
-    /** Once it has started, before the first row: markers. */
-    std::function<void(jpeg_compress_struct&)> markers;
-};
+/** A change a JPEG's writer makes to libjpeg's compression. */
+using JpegStep = std::function<void(jpeg_compress_struct&)>;
 
 /**
  * A JPEG of width × height in space, components samples a pixel; fillRow
- * writes row y's samples.
+ * writes row y's samples. coding changes libjpeg's defaults (quality,
+ * arithmetic coding, progression) before the compression starts, markers
+ * writes markers once it has started; destination sends the file elsewhere
+ * than to memory (a picture too large to hold), and nothing is returned.
  */
 inline QByteArray writtenJpeg(int width, int height, J_COLOR_SPACE space, int components,
-    const std::function<void(int y, JSAMPLE* row)>& fillRow, const JpegSettings& settings = {})
+    const std::function<void(int y, JSAMPLE* row)>& fillRow, const JpegStep& coding = {}, const JpegStep& markers = {},
+    const JpegStep& destination = {})
 {
     jpeg_compress_struct info {};
     jpeg_error_mgr errors {};
@@ -35,17 +34,20 @@ inline QByteArray writtenJpeg(int width, int height, J_COLOR_SPACE space, int co
     jpeg_create_compress(&info);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
+    if (destination)
+        destination(info);
+    else
+        jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
-    if (settings.coding)
-        settings.coding(info);
+    if (coding)
+        coding(info);
     jpeg_start_compress(&info, TRUE);
-    if (settings.markers)
-        settings.markers(info);
+    if (markers)
+        markers(info);
     std::vector<JSAMPLE> row(std::size_t(width) * std::size_t(components));
     while (info.next_scanline < info.image_height) {
         fillRow(int(info.next_scanline), row.data());
@@ -54,6 +56,8 @@ inline QByteArray writtenJpeg(int width, int height, J_COLOR_SPACE space, int co
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+    if (!buffer)
+        return {};
     QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return jpeg;

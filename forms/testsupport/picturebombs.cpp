@@ -98,7 +98,7 @@ QByteArray jpegOf(int width, int height, int components, bool arithmetic, bool p
     const auto grey = [width, components](int, JSAMPLE* row) {
         std::fill(row, row + std::size_t(width) * std::size_t(components), JSAMPLE(200));
     };
-    return fixtures::writtenJpeg(width, height, space, components, grey, { coding, {} });
+    return fixtures::writtenJpeg(width, height, space, components, grey, coding);
 }
 
 /** jpeg with the size in its frame header replaced: the data stays that of the small picture. */

@@ -263,8 +263,9 @@ QByteArray jpegOf(const QImage& picture, const QByteArray& profile, bool grey, i
             }
         }
     };
-    return writtenJpeg(picture.width(), picture.height(), grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3, fill,
-        { [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers });
+    return writtenJpeg(
+        picture.width(), picture.height(), grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3, fill,
+        [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers);
 }
 
 QByteArray cmykJpegOf(const QImage& inks, const QByteArray& profile)
@@ -279,8 +280,9 @@ QByteArray cmykJpegOf(const QImage& inks, const QByteArray& profile)
         for (int i = 0; i < inks.width() * 4; ++i)
             row[i] = JSAMPLE(255 - in[i]); // inverted, as Adobe's writers store CMYK
     };
-    return writtenJpeg(inks.width(), inks.height(), JCS_CMYK, 4, fill,
-        { [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers });
+    return writtenJpeg(
+        inks.width(), inks.height(), JCS_CMYK, 4, fill,
+        [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers);
 }
 
 QImage decodedCmyk(const QByteArray& jpeg)
