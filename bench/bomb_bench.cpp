@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -38,6 +37,8 @@
 #include <QTemporaryDir>
 
 #include "errors/runtimeerror.h"
+#include "filebytes.h"
+#include "jpegwriter.h"
 #include "photo.h"
 #include "picturebombs.h"
 #include "pictures/loadpicture.h"
@@ -159,73 +160,34 @@ bool makeTiff(const fs::path& path)
     return written;
 }
 
-void putBe(std::ofstream& out, quint32 value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.put(char((value >> (8 * i)) & 0xff));
-}
-
-/** One channel's row in PackBits: repeats of up to 128, literal stretches between them. */
-std::string packBits(const unsigned char* samples, int count)
-{
-    std::string out;
-    for (int x = 0; x < count;) {
-        int run = 1;
-        while (x + run < count && run < 128 && samples[x + run] == samples[x])
-            ++run;
-        if (run >= 3) {
-            out += char(1 - run);
-            out += char(samples[x]);
-            x += run;
-            continue;
-        }
-        int literal = 0;
-        while (x + literal < count && literal < 128
-            && !(x + literal + 2 < count && samples[x + literal] == samples[x + literal + 1]
-                && samples[x + literal] == samples[x + literal + 2]))
-            ++literal;
-        literal = std::max(literal, 1);
-        out += char(literal - 1);
-        out.append(reinterpret_cast<const char*>(samples + x), std::size_t(literal));
-        x += literal;
-    }
-    return out;
-}
-
 /** An RGB PSD whose composite is stored with PackBits, no layers. */
 bool makePsd(const fs::path& path)
 {
     std::vector<unsigned char> rgb(std::size_t(kBigWidth) * 3);
-    std::vector<unsigned char> channel(std::size_t { kBigWidth });
-    std::vector<std::vector<std::string>> planes(3); // channel by channel, row by row
+    QByteArray channel(kBigWidth, '\0');
+    std::vector<std::vector<QByteArray>> planes(3); // channel by channel, row by row
     for (int y = 0; y < kBigHeight; ++y) {
         bigRow(y, rgb.data());
         for (int c = 0; c < 3; ++c) {
             for (int x = 0; x < kBigWidth; ++x)
-                channel[std::size_t(x)] = rgb[3 * std::size_t(x) + std::size_t(c)];
-            planes[std::size_t(c)].push_back(packBits(channel.data(), kBigWidth));
+                channel[x] = char(rgb[3 * std::size_t(x) + std::size_t(c)]);
+            planes[std::size_t(c)].push_back(forms::fixtures::packBits(channel));
         }
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write("8BPS", 4);
-    putBe(out, 1, 2);
-    out.write("\0\0\0\0\0\0", 6);
-    putBe(out, 3, 2);
-    putBe(out, kBigHeight, 4);
-    putBe(out, kBigWidth, 4);
-    putBe(out, 8, 2);
-    putBe(out, 3, 2); // RGB
-    putBe(out, 0, 4); // colour mode data
-    putBe(out, 0, 4); // resources
-    putBe(out, 0, 4); // layers
-    putBe(out, 1, 2); // PackBits
+    QByteArray head = forms::fixtures::psdStart(kBigWidth, kBigHeight, 3, 3); // RGB
+    forms::fixtures::appendBe(head, 0, 4); // colour mode data
+    forms::fixtures::appendBe(head, 0, 4); // resources
+    forms::fixtures::appendBe(head, 0, 4); // layers
+    forms::fixtures::appendBe(head, 1, 2); // PackBits
     for (const auto& plane : planes) {
-        for (const std::string& row : plane)
-            putBe(out, quint32(row.size()), 2);
+        for (const QByteArray& row : plane)
+            forms::fixtures::appendBe(head, quint32(row.size()), 2);
     }
+    std::ofstream out(path, std::ios::binary);
+    out.write(head.constData(), std::streamsize(head.size()));
     for (const auto& plane : planes) {
-        for (const std::string& row : plane)
-            out.write(row.data(), std::streamsize(row.size()));
+        for (const QByteArray& row : plane)
+            out.write(row.constData(), std::streamsize(row.size()));
     }
     return bool(out);
 }
@@ -265,27 +227,12 @@ bool makeProgressiveJpeg(const fs::path& path)
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = kBigWidth;
-    info.image_height = kBigHeight;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 85, TRUE);
-    jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(std::size_t(kBigWidth) * 3);
-    while (info.next_scanline < info.image_height) {
-        bigRow(int(info.next_scanline), row.data());
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
+    const auto coding = [](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, 85, TRUE);
+        jpeg_simple_progression(&info);
+    };
+    forms::fixtures::writtenJpeg(kBigWidth, kBigHeight, JCS_RGB, 3, bigRow, coding, {},
+        [file](jpeg_compress_struct& info) { jpeg_stdio_dest(&info, file); });
     return std::fclose(file) == 0;
 }
 

@@ -11,7 +11,10 @@
 #include <QStandardPaths>
 
 #include "errors/runtimeerror.h"
+#include "filebytes.h"
+#include "memorypeak.h"
 #include "pictures/loadpicture.h"
+#include "pictures/region.h"
 #include "picturetestkit.h"
 #include "temptree.h"
 
@@ -19,8 +22,15 @@ using namespace forms;
 
 namespace {
 
+using fixtures::appendBe;
+using fixtures::appendPictRect;
+using fixtures::atom;
 using fixtures::difference;
 using fixtures::errorOf;
+using fixtures::imageDescription;
+using fixtures::packBits;
+using fixtures::pictEnd;
+using fixtures::pictStart;
 using fixtures::run;
 
 QImage load(const QString& path)
@@ -50,12 +60,6 @@ QByteArray ppm(const QImage& image)
     return bytes;
 }
 
-void putBe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
 #define NEEDS(bytes, program)                                                                                          \
     if ((bytes).isEmpty())                                                                                             \
     GTEST_SKIP() << (program) << " is missing (scripts/install-deps.sh installs it)"
@@ -81,7 +85,7 @@ QByteArray macBinary(qsizetype dataLength)
     header.replace(2, 5, "obraz");
     header.replace(65, 8, "PNTGMPNT");
     QByteArray length;
-    putBe(length, quint32(dataLength), 4);
+    appendBe(length, quint32(dataLength), 4);
     header.replace(83, 4, length);
     return header;
 }
@@ -155,18 +159,14 @@ TEST(MacPictures, PictFromIndependentWritersDecodesToItsSource)
 QByteArray pictVersion1()
 {
     QByteArray p(512, '\0');
-    putBe(p, 0, 2);
-    for (const quint32 v : { 0u, 0u, 4u, 10u })
-        putBe(p, v, 2);
+    appendBe(p, 0, 2);
+    appendPictRect(p, QRect(0, 0, 10, 4)); // the frame
     p.append("\x11\x01", 2);
     p.append(char(0x90));
-    putBe(p, 2, 2); // rowBytes, no pixel map
-    for (const quint32 v : { 0u, 0u, 4u, 10u }) // bounds
-        putBe(p, v, 2);
-    for (int r = 0; r < 2; ++r) // source and destination
-        for (const quint32 v : { 0u, 0u, 4u, 10u })
-            putBe(p, v, 2);
-    putBe(p, 0, 2); // mode
+    appendBe(p, 2, 2); // rowBytes, no pixel map
+    for (int r = 0; r < 3; ++r) // bounds, source and destination
+        appendPictRect(p, QRect(0, 0, 10, 4));
+    appendBe(p, 0, 2); // mode
     p.append(QByteArray::fromHex("ffc0"
                                  "8040"
                                  "0000"
@@ -187,35 +187,17 @@ TEST(MacPictures, PictVersion1BitsRectDrawsItsBitMap)
 }
 
 /**
- * The start of a version 2 picture with the frame (0, 0, bottom, right):
- * the 512-byte file header, the size word, the frame, the version opcode
- * and an empty header opcode.
- */
-QByteArray pictVersion2(quint32 bottom, quint32 right)
-{
-    QByteArray p(512, '\0');
-    putBe(p, 0, 2);
-    for (const quint32 v : { 0u, 0u, bottom, right })
-        putBe(p, v, 2);
-    return p
-        + QByteArray::fromHex("001102ff"
-                              "0c00")
-        + QByteArray(24, '\0');
-}
-
-/**
  * A version 2 picture of 4 x 2 direct pixels of 16 bits, packed as runs of
  * words (pack type 3), laid out as Inside Macintosh gives DirectBitsRect:
  * no writer at hand makes these.
  */
 QByteArray pictSixteenBits()
 {
-    QByteArray p = pictVersion2(2, 4);
+    QByteArray p = pictStart(2, 4);
     p.append(QByteArray::fromHex("009a"
                                  "000000ff"));
-    putBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
-    for (const quint32 v : { 0u, 0u, 2u, 4u })
-        putBe(p, v, 2);
+    appendBe(p, 0x8000 | 8, 2); // rowBytes of a pixel map
+    appendPictRect(p, QRect(0, 0, 4, 2)); // bounds
     p.append(QByteArray::fromHex("0000"
                                  "0003"
                                  "00000000"
@@ -228,10 +210,9 @@ QByteArray pictSixteenBits()
                                  "00000000"
                                  "00000000"
                                  "00000000"));
-    for (int r = 0; r < 2; ++r)
-        for (const quint32 v : { 0u, 0u, 2u, 4u })
-            putBe(p, v, 2);
-    putBe(p, 0x40, 2);
+    for (int r = 0; r < 2; ++r) // source and destination
+        appendPictRect(p, QRect(0, 0, 4, 2));
+    appendBe(p, 0x40, 2);
     p.append(QByteArray::fromHex("09"
                                  "03"
                                  "7c00"
@@ -261,7 +242,7 @@ TEST(MacPictures, PictSixteenBitDirectPixelsInWordRuns)
 TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
 {
     fixtures::TempTree tree;
-    QByteArray lines = pictVersion2(100, 100);
+    QByteArray lines = pictStart(100, 100);
     lines.append(QByteArray::fromHex("0020"
                                      "00000000"
                                      "00640064"
@@ -274,37 +255,247 @@ TEST(MacPictures, PictWithoutBitmapsOrTooLargeIsRefused)
     setPictureBudget(0);
 }
 
+// --- large PICT bitmaps ---
+
+/** How a bitmap's pixels are stored. */
+enum class Storage { Bits, PackedBits, PackedEightBits, SixteenBits, ThirtyTwoBits };
+
+/** The number at a place of a large picture: detailed in the corner a screen shows, bands elsewhere that pack small. */
+int levelAt(int x, int y)
+{
+    if (x < 700 && y < 500)
+        return (x * 7 + y * 13 + x * y / 50) % 256;
+    return (x / 256 + y / 64) % 2 * 255;
+}
+
+/** The colour of the eight-bit colour table's entry, and of a direct pixel, for a level. */
+QRgb colourOfLevel(int level)
+{
+    return qRgb(level, 255 - level, level * 3 % 256);
+}
+
+/** What a pixel of level shows as once stored: one bit, a colour table entry, 5 bits a channel, or 8. */
+QRgb shownColour(Storage storage, int level)
+{
+    const QRgb colour = colourOfLevel(level);
+    const auto five = [](int channel) { return (channel >> 3 << 3) | (channel >> 5); };
+    switch (storage) {
+    case Storage::Bits:
+    case Storage::PackedBits:
+        return (level & 1) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    case Storage::SixteenBits:
+        return qRgb(five(qRed(colour)), five(qGreen(colour)), five(qBlue(colour)));
+    default:
+        return colour;
+    }
+}
+
+/** Row y of a bitmap as stored before packing (a 32-bit row in planes of red, green and blue). */
+QByteArray bitmapRow(Storage storage, int y, int width, qsizetype rowBytes)
+{
+    // Direct pixels of 32 bits are packed as three planes without the pad byte.
+    QByteArray row(storage == Storage::ThirtyTwoBits ? qsizetype(width) * 3 : rowBytes, '\0');
+    for (int x = 0; x < width; ++x) {
+        const int level = levelAt(x, y);
+        const QRgb colour = colourOfLevel(level);
+        switch (storage) {
+        case Storage::Bits:
+        case Storage::PackedBits:
+            row[x / 8] = char(row[x / 8] | ((level & 1) << (7 - x % 8)));
+            break;
+        case Storage::PackedEightBits:
+            row[x] = char(level);
+            break;
+        case Storage::SixteenBits:
+            qToBigEndian(quint16((qRed(colour) >> 3 << 10) | (qGreen(colour) >> 3 << 5) | (qBlue(colour) >> 3)),
+                row.data() + qsizetype(x) * 2);
+            break;
+        case Storage::ThirtyTwoBits:
+            for (int c = 0; c < 3; ++c)
+                row[c * width + x] = char(c == 0 ? qRed(colour) : c == 1 ? qGreen(colour) : qBlue(colour));
+            break;
+        }
+    }
+    return row;
+}
+
+/** A pixel map's fields after its bounds, as QuickDraw lays them out for indexed and direct pixels alike. */
+void appendPixMap(QByteArray& out, quint32 packType, quint32 pixelSize, quint32 components, quint32 componentSize)
+{
+    appendBe(out, 0, 2); // version
+    appendBe(out, packType, 2);
+    appendBe(out, 0, 4); // packed size
+    appendBe(out, 72 << 16, 4);
+    appendBe(out, 72 << 16, 4);
+    appendBe(out, 0, 2); // pixel type
+    for (const quint32 v : { pixelSize, components, componentSize })
+        appendBe(out, v, 2);
+    out.append(QByteArray(12, '\0')); // plane bytes, colour table handle, reserved
+}
+
+/** The opcode of a bitmap, pixmap or direct pixmap of size, up to its placement. */
+QByteArray bitmapHeader(Storage storage, const QSize& size, qsizetype rowBytes)
+{
+    QByteArray h;
+    const QRect bounds(QPoint(0, 0), size);
+    switch (storage) {
+    case Storage::Bits:
+    case Storage::PackedBits:
+        appendBe(h, storage == Storage::Bits ? 0x90 : 0x98, 2);
+        appendBe(h, quint32(rowBytes), 2);
+        appendPictRect(h, bounds);
+        break;
+    case Storage::PackedEightBits:
+        appendBe(h, 0x98, 2);
+        appendBe(h, 0x8000 | quint32(rowBytes), 2);
+        appendPictRect(h, bounds);
+        appendPixMap(h, 0, 8, 1, 8);
+        appendBe(h, 0, 4); // the colour table: seed, flags, last entry, then the entries
+        appendBe(h, 0, 2);
+        appendBe(h, 255, 2);
+        for (int i = 0; i < 256; ++i) {
+            const QRgb colour = colourOfLevel(i);
+            appendBe(h, quint32(i), 2);
+            for (const int channel : { qRed(colour), qGreen(colour), qBlue(colour) })
+                appendBe(h, quint32(channel) * 257, 2);
+        }
+        break;
+    case Storage::SixteenBits:
+    case Storage::ThirtyTwoBits:
+        appendBe(h, 0x9a, 2);
+        appendBe(h, 0xff, 4); // base address
+        appendBe(h, 0x8000 | quint32(rowBytes), 2);
+        appendPictRect(h, bounds);
+        if (storage == Storage::SixteenBits)
+            appendPixMap(h, 3, 16, 3, 5);
+        else
+            appendPixMap(h, 4, 32, 3, 8);
+        break;
+    }
+    return h;
+}
+
+/** Bytes a stored row of width pixels takes, before packing. */
+qsizetype rowBytesOf(Storage storage, int width)
+{
+    switch (storage) {
+    case Storage::Bits:
+    case Storage::PackedBits:
+        return qsizetype(width + 15) / 16 * 2;
+    case Storage::PackedEightBits:
+        return qsizetype(width + 1) / 2 * 2;
+    case Storage::SixteenBits:
+        return qsizetype(width) * 2;
+    default:
+        return qsizetype(width) * 4;
+    }
+}
+
+/**
+ * A picture of one bitmap of size whose source rectangle is drawn into
+ * destination, in a frame that ends where destination ends. Its rows are
+ * packed one by one unless stored as they are.
+ */
+QByteArray pictOfBitmap(Storage storage, const QSize& size, const QRect& source, const QRect& destination)
+{
+    QByteArray p = pictStart(quint32(destination.bottom() + 1), quint32(destination.right() + 1));
+    const qsizetype rowBytes = rowBytesOf(storage, size.width());
+    p += bitmapHeader(storage, size, rowBytes);
+    appendPictRect(p, source);
+    appendPictRect(p, destination);
+    appendBe(p, 0, 2); // copy mode
+    for (int y = 0; y < size.height(); ++y) {
+        const QByteArray row = bitmapRow(storage, y, size.width(), rowBytes);
+        if (storage == Storage::Bits) {
+            p += row;
+            continue;
+        }
+        const QByteArray packed = packBits(row, storage == Storage::SixteenBits ? 2 : 1);
+        appendBe(p, quint32(packed.size()), rowBytes > 250 ? 2 : 1);
+        p += packed;
+    }
+    return pictEnd(p);
+}
+
+/** The same, drawn unscaled where it lies. */
+QByteArray pictOfBitmap(Storage storage, const QSize& size)
+{
+    const QRect whole(QPoint(0, 0), size);
+    return pictOfBitmap(storage, size, whole, whole);
+}
+
+TEST(MacPictures, APictBitmapLargerThanTheBudgetShowsItsRegionInLittleMemory)
+{
+    struct Row {
+        const char* name;
+        Storage storage;
+        QSize size;
+        qint64 budget; ///< 0: the machine's
+    };
+    // Each would take more than its budget whole: 1.6 GB, 108 MB and 48 MB against 16 MB.
+    const Row rows[] = {
+        { "1-bit PackBits bitmap", Storage::PackedBits, QSize(20000, 20000), 0 },
+        { "1-bit bitmap stored as is", Storage::Bits, QSize(9000, 3000), qint64(16) << 20 },
+        { "8-bit PackBits pixmap", Storage::PackedEightBits, QSize(4000, 3000), qint64(16) << 20 },
+        { "16-bit direct pixmap in word runs", Storage::SixteenBits, QSize(4000, 3000), qint64(16) << 20 },
+        { "32-bit direct pixmap in planes", Storage::ThirtyTwoBits, QSize(4000, 3000), qint64(16) << 20 },
+    };
+    const QSize region(640, 480);
+    fixtures::TempTree tree;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        setPictureRegion(region);
+        setPictureBudget(row.budget);
+        const QString path = tree.file(QStringLiteral("large.pict"), pictOfBitmap(row.storage, row.size));
+        Picture picture;
+        const qint64 growth = fixtures::peakMemoryGrowth([&] { picture = LoadPicture(path); });
+        EXPECT_LT(growth, qint64(40) << 20);
+        EXPECT_EQ(picture.size(), row.size);
+        const QImage shown = picture.pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), region);
+        int wrong = 0;
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x)
+                wrong += shown.pixel(x, y) != shownColour(row.storage, levelAt(x, y));
+        EXPECT_EQ(wrong, 0);
+    }
+    setPictureRegion(QSize());
+    setPictureBudget(0);
+}
+
+TEST(MacPictures, APlacedOrScaledPictBitmapKeepsThePixelsItShowsWhole)
+{
+    struct Row {
+        const char* name;
+        QRect source; ///< in the bitmap of 3000 x 2000
+        QRect destination; ///< in the frame
+    };
+    // Scales whose sample points never fall on a pixel's edge, where rounding could pick either neighbour.
+    const Row rows[] = {
+        { "a part, moved", QRect(100, 50, 2000, 1500), QRect(30, 20, 2000, 1500) },
+        { "enlarged twice", QRect(10, 10, 1000, 800), QRect(0, 0, 2000, 1600) },
+        { "reduced to three fifths", QRect(0, 0, 3000, 2000), QRect(5, 7, 1800, 1200) },
+        { "beyond the region", QRect(0, 0, 3000, 2000), QRect(700, 0, 3000, 2000) },
+    };
+    fixtures::TempTree tree;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = tree.file(QStringLiteral("placed.pict"),
+            pictOfBitmap(Storage::PackedEightBits, QSize(3000, 2000), row.source, row.destination));
+        setPictureRegion(QSize(100000, 100000));
+        const QImage whole = load(path);
+        ASSERT_EQ(whole.size(), QSize(row.destination.right() + 1, row.destination.bottom() + 1));
+        for (const QSize region : { QSize(640, 480), QSize(333, 251) }) {
+            setPictureRegion(region);
+            setPictureBudget(qint64(8) << 20); // a third of the bitmap whole
+            EXPECT_EQ(difference(load(path), whole.copy(QRect(QPoint(0, 0), region))), 0) << region.width();
+            setPictureBudget(0);
+        }
+    }
+    setPictureRegion(QSize());
+}
+
 // --- QuickTime image ---
-
-/** An image description of 86 bytes, as QuickTime's file format describes it, for a codec and size. */
-QByteArray imageDescription(const char* codec, int width, int height, int depth, qsizetype dataSize)
-{
-    QByteArray d;
-    putBe(d, 86, 4);
-    d.append(codec, 4);
-    d.append(QByteArray(8, '\0')); // reserved, data reference index
-    putBe(d, 0, 4); // version, revision
-    d.append("appl", 4);
-    putBe(d, 0, 4); // temporal quality
-    putBe(d, 512, 4); // spatial quality
-    putBe(d, quint32(width), 2);
-    putBe(d, quint32(height), 2);
-    putBe(d, 72 << 16, 4);
-    putBe(d, 72 << 16, 4);
-    putBe(d, quint32(dataSize), 4);
-    putBe(d, 1, 2); // frames
-    d.append(QByteArray(32, '\0')); // compressor name
-    putBe(d, quint32(depth), 2);
-    putBe(d, 0xffff, 2); // no colour table
-    return d;
-}
-
-QByteArray atom(const char* type, const QByteArray& content)
-{
-    QByteArray a;
-    putBe(a, quint32(content.size() + 8), 4);
-    return a + QByteArray(type, 4) + content;
-}
 
 QByteArray rawRgb(const QImage& image)
 {
@@ -341,26 +532,26 @@ TEST(MacPictures, QuickTimeImagesOfJpegPngAndRawDataDecode)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.codec);
         const QByteArray file
-            = atom("idsc", imageDescription(row.codec, 45, 31, row.depth, row.data.size())) + atom("idat", row.data);
+            = atom("idsc", imageDescription(row.codec, 45, 31, row.data.size(), row.depth)) + atom("idat", row.data);
         EXPECT_LE(difference(load(tree.file(QStringLiteral("a.qtif"), file)), source), row.tolerance);
         // Data first, then the description: the order of atoms does not matter.
         const QByteArray swapped
-            = atom("idat", row.data) + atom("idsc", imageDescription(row.codec, 45, 31, row.depth, row.data.size()));
+            = atom("idat", row.data) + atom("idsc", imageDescription(row.codec, 45, 31, row.data.size(), row.depth));
         EXPECT_LE(difference(load(tree.file(QStringLiteral("b.qti"), swapped)), source), row.tolerance);
         for (const qsizetype keep : { qsizetype(20), qsizetype(100), file.size() - 1 })
             EXPECT_EQ(errorOf(tree.file(QStringLiteral("cut.qti"), file.left(keep))), InvalidPicture) << keep;
     }
     // A codec the reader does not know, and a PNG posing as JPEG: Qt's JPEG reader alone is asked.
     EXPECT_EQ(errorOf(tree.file(QStringLiteral("rle.qtif"),
-                  atom("idsc", imageDescription("rle ", 45, 31, 24, 10)) + atom("idat", QByteArray(10, 'x')))),
+                  atom("idsc", imageDescription("rle ", 45, 31, 10)) + atom("idat", QByteArray(10, 'x')))),
         InvalidPicture);
     EXPECT_EQ(errorOf(tree.file(QStringLiteral("png.qtif"),
-                  atom("idsc", imageDescription("jpeg", 45, 31, 24, png.size())) + atom("idat", png))),
+                  atom("idsc", imageDescription("jpeg", 45, 31, png.size())) + atom("idat", png))),
         InvalidPicture);
     // A PNG whose last chunk declares far more than the file holds: refused before anything is allocated for it.
     const QByteArray overlong = fixtures::withOverlongTextChunk(png);
     const QString cut = tree.file(QStringLiteral("overlong-text-chunk.qtif"),
-        atom("idsc", imageDescription("png ", 45, 31, 24, overlong.size())) + atom("idat", overlong));
+        atom("idsc", imageDescription("png ", 45, 31, overlong.size())) + atom("idat", overlong));
     int number = 0;
     EXPECT_LT(fixtures::peakMemoryGrowth([&] { number = errorOf(cut); }), qint64(256) << 20);
     EXPECT_EQ(number, InvalidPicture);
@@ -368,30 +559,10 @@ TEST(MacPictures, QuickTimeImagesOfJpegPngAndRawDataDecode)
 
 // --- Photo CD ---
 
-/**
- * An image pac with the base picture only, laid out as the Photo CD
- * description gives it: the "PCD_IPI" signature at 2048, the orientation at
- * 0xe02, the base picture from sector 96 as pairs of luma rows and their
- * chroma halves. Each 96-pixel column band holds one PhotoYCC triple.
- */
+/** A pac whose base picture is made of 96-pixel column bands, each of one PhotoYCC triple. */
 QByteArray photoCd(const QList<std::array<int, 3>>& bands, int orientation)
 {
-    QByteArray pac(qsizetype(96) * 2048, '\0');
-    pac.replace(0x800, 7, "PCD_IPI");
-    pac[0xe02] = char(orientation);
-    for (int pair = 0; pair < 256; ++pair) {
-        QByteArray luma(768, '\0');
-        QByteArray c1(384, '\0');
-        QByteArray c2(384, '\0');
-        for (int x = 0; x < 768; ++x) {
-            const auto& band = bands[x / 96];
-            luma[x] = char(band[0]);
-            c1[x / 2] = char(band[1]);
-            c2[x / 2] = char(band[2]);
-        }
-        pac += luma + luma + c1 + c2;
-    }
-    return pac;
+    return fixtures::photoCdOf([&bands](int x, int) { return bands[x / 96]; }, orientation);
 }
 
 TEST(MacPictures, PhotoCdBasePictureWithKodaksColourConversion)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "errornumber.h"
+#include "filebytes.h"
 #include "picturebombs.h"
 #include "pictures/loadpicture.h"
 #include "pictures/region.h"
@@ -18,7 +19,6 @@
 
 using namespace forms;
 using bombs::jpegOf;
-using bombs::putLe;
 using bombs::tiffOf;
 using fixtures::errorOf;
 
@@ -91,10 +91,10 @@ TEST(GreyTiffs, OddDepthsSignedAndFloatingSamplesShowAsTheirValues)
     QByteArray twelve = QByteArray::fromHex("000fff8003e8"); // 0, 4095, 2048, 1000
     QByteArray signedSamples;
     for (const qint16 v : { qint16(-32768), qint16(-1), qint16(0), qint16(32767) })
-        putLe(signedSamples, quint16(v), 2);
+        fixtures::appendLe(signedSamples, quint16(v), 2);
     QByteArray halves;
     for (const quint16 v : { 0x0000, 0x3c00, 0x3800, 0x4000 }) // 0, 1, 0.5, 2
-        putLe(halves, v, 2);
+        fixtures::appendLe(halves, v, 2);
     const Row rows[] = {
         { "12 bits", 12, 1, twelve, { 0, 255, 128, 62 } },
         { "signed 16 bits, offset", 16, 2, signedSamples, { 0, 127, 128, 255 } },

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 
 #include "errors/runtimeerror.h"
+#include "filebytes.h"
+#include "picturebombs.h"
 #include "pictures/loadpicture.h"
 #include "pictures/readers/readers.h"
 #include "pictures/region.h"
@@ -524,19 +526,8 @@ QByteArray pcxHeader(quint16 width, quint16 height)
 
 QByteArray psdHeader(quint32 width, quint32 height, bool psb)
 {
-    QByteArray h("8BPS", 4);
-    auto be = [&h](quint32 v, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            h.append(char((v >> (8 * i)) & 0xff));
-    };
-    be(psb ? 2 : 1, 2);
-    h.append(QByteArray(6, '\0'));
-    be(3, 2);
-    be(height, 4);
-    be(width, 4);
-    be(8, 2);
-    be(3, 2);
-    return h + QByteArray(12 + (psb ? 4 : 0), '\0') + QByteArray(2, '\0') + QByteArray(64, '\x01');
+    return fixtures::psdStart(width, height, 3, 3, psb) + QByteArray(12 + (psb ? 4 : 0), '\0') + QByteArray(2, '\0')
+        + QByteArray(64, '\x01');
 }
 
 TEST(PictureReaders, ADeclaredSizeOverTheBudgetGives7BeforeAllocating)
@@ -577,91 +568,6 @@ TEST(PictureReaders, TheContentDecidesNotTheName)
 
 // --- icon libraries ---
 
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
-/**
- * A 16-bit resource file (MZ stub and NE header) of two icon groups, laid
- * out by the NE format's description: resource table after the header,
- * resources at 16-byte units. The icons inside are ImageMagick's.
- * `groups` lists, per group, the indices into `icons` (each an ICO of one picture).
- */
-QByteArray iconLibrary(const QList<QByteArray>& icons, const QList<QList<int>>& groups)
-{
-    constexpr int kShift = 4;
-    QByteArray table;
-    putLe(table, kShift, 2);
-    // Resource data follows the table; offsets are filled in once the table's size is known.
-    QList<QByteArray> data;
-    QList<quint16> ids;
-    QList<quint16> types;
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        QByteArray group;
-        putLe(group, 0, 2);
-        putLe(group, 1, 2);
-        putLe(group, quint32(groups[g].size()), 2);
-        for (const int index : groups[g]) {
-            group.append(icons[index].mid(6, 12)); // width, height, colours, reserved, planes, bits, bytes
-            putLe(group, quint32(index + 1), 2); // the icon's resource id
-        }
-        data << group;
-        ids << quint16(0x8000 | (g + 1));
-        types << 0x800e;
-    }
-    for (qsizetype i = 0; i < icons.size(); ++i) {
-        const quint32 offset = quint32(uchar(icons[i][18])) | (quint32(uchar(icons[i][19])) << 8);
-        const quint32 size
-            = quint32(uchar(icons[i][14])) | (quint32(uchar(icons[i][15])) << 8) | (quint32(uchar(icons[i][16])) << 16);
-        data << icons[i].mid(offset, size);
-        ids << quint16(0x8000 | (i + 1));
-        types << 0x8003;
-    }
-    const qsizetype headerEnd = 64 + 64;
-    const qsizetype tableSize = 2 + (8 + 12 * groups.size()) + (8 + 12 * icons.size()) + 2 + 1;
-    qsizetype at = ((headerEnd + tableSize + 15) / 16) * 16;
-    QList<qsizetype> offsets;
-    for (const QByteArray& d : data) {
-        offsets << at;
-        at += ((d.size() + 15) / 16) * 16;
-    }
-    for (const quint16 type : { quint16(0x800e), quint16(0x8003) }) {
-        putLe(table, type, 2);
-        putLe(table, quint32(types.count(type)), 2);
-        putLe(table, 0, 4);
-        for (qsizetype i = 0; i < data.size(); ++i) {
-            if (types[i] != type)
-                continue;
-            putLe(table, quint32(offsets[i] >> kShift), 2);
-            putLe(table, quint32((data[i].size() + 15) >> kShift), 2);
-            putLe(table, 0x1c30, 2); // moveable, pure, discardable
-            putLe(table, ids[i], 2);
-            putLe(table, 0, 4);
-        }
-    }
-    putLe(table, 0, 2); // end of types
-    table.append('\0'); // no resource names
-    QByteArray file(64, '\0');
-    file[0] = 'M';
-    file[1] = 'Z';
-    file[0x3c] = 64;
-    QByteArray ne(64, '\0');
-    ne[0] = 'N';
-    ne[1] = 'E';
-    ne[0x24] = 64; // resource table right after this header
-    ne[0x26] = char(64 + table.size()); // resident names table: empty
-    ne[0x36] = 2; // target: Windows
-    file += ne + table;
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        file.append(QByteArray(offsets[i] - file.size(), '\0'));
-        file.append(data[i]);
-    }
-    file.append(QByteArray(at - file.size(), '\0'));
-    return file;
-}
-
 QByteArray icoOf(const QImage& image, int size)
 {
     const QImage scaled = image.scaled(size, size);
@@ -679,7 +585,7 @@ TEST(PictureReaders, AnIconLibraryShowsItsFirstGroupsLargestIcon)
     if (small.isEmpty() || large.isEmpty() || other.isEmpty())
         GTEST_SKIP() << "no ImageMagick";
     fixtures::TempTree tree;
-    const QByteArray library = iconLibrary({ small, large, other }, { { 0, 1 }, { 2 } });
+    const QByteArray library = bombs::iconLibraryOf({ small, large, other }, { { 0, 1 }, { 2 } });
     const QString path = tree.file(QStringLiteral("icons.icl"), library);
     // An independent reader of the container agrees on its content, where icoutils is installed.
     if (!QStandardPaths::findExecutable(QStringLiteral("wrestool"), { QStringLiteral("/usr/bin") }).isEmpty()) {

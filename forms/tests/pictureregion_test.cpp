@@ -3,18 +3,17 @@
 // screen can show, keeps its whole size, and is still checked whole.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 
 #include "controls/image.h"
 #include "controls/picturebox.h"
 #include "errors/runtimeerror.h"
+#include "filebytes.h"
 #include "pictures/loadpicture.h"
 #include "pictures/region.h"
 #include "pictures/streamchecks.h"
@@ -51,14 +50,7 @@ QImage detailed(int width, int height)
 
 QByteArray encoded(const QImage& image, const char* format, bool progressive = false)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(95);
-    writer.setProgressiveScanWrite(progressive);
-    EXPECT_TRUE(writer.write(image)) << format;
-    return bytes;
+    return fixtures::qtWritten(image, format, 95, progressive);
 }
 
 /** What Qt's own reader shows of the file: upright, in a pixmap as a control holds it. */
@@ -255,23 +247,98 @@ TEST_F(RegionFixture, AScreenLargerThanAtTheLoadShowsMoreOfTheUnchangedFileOnly)
     }
 }
 
-TEST_F(RegionFixture, AReaderOfOurOwnKeepsTheRegionAndTellsTheWholeSize)
+/** An uncompressed 24-bit TGA of picture, stored top-down. */
+QByteArray tgaOf(const QImage& picture)
 {
-    // An uncompressed 24-bit TGA of 64 x 48, stored top-down, one grey level per row.
-    QByteArray tga(18, '\0');
-    tga[2] = 2;
-    tga[12] = 64;
-    tga[14] = 48;
-    tga[16] = 24;
-    tga[17] = 0x20;
-    for (int y = 0; y < 48; ++y)
-        tga += QByteArray(qsizetype { 64 } * 3, char(y * 5));
+    QByteArray tga = QByteArray::fromHex("000002") + QByteArray(9, '\0'); // true colour, no map, at (0, 0)
+    fixtures::appendLe(tga, quint32(picture.width()), 2);
+    fixtures::appendLe(tga, quint32(picture.height()), 2);
+    tga.append(char(24)).append(char(0x20));
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            tga.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
+        }
+    }
+    return tga;
+}
+
+/** A run-length 24-bit PCX of picture (of an even width): each line's red, green and blue planes in runs of one. */
+QByteArray pcxOf(const QImage& picture)
+{
+    QByteArray pcx;
+    pcx.append(char(0x0a)).append(char(5)).append(char(1)).append(char(8));
+    for (const int v : { 0, 0, picture.width() - 1, picture.height() - 1, 72, 72 })
+        fixtures::appendLe(pcx, quint32(v), 2);
+    pcx.append(QByteArray(48 + 1, '\0')); // the 16-colour palette, reserved
+    pcx.append(char(3));
+    fixtures::appendLe(pcx, quint32(picture.width()), 2);
+    fixtures::appendLe(pcx, 1, 2);
+    pcx.append(QByteArray(128 - pcx.size(), '\0'));
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int plane = 0; plane < 3; ++plane) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                pcx.append(char(0xc1)).append(char(plane == 0 ? qRed(p) : plane == 1 ? qGreen(p) : qBlue(p)));
+            }
+        }
+    }
+    return pcx;
+}
+
+/** A MacPaint file of picture's dark pixels: a 512-byte header, then 720 rows of 576 pixels packed one by one. */
+QByteArray macPaintOf(const QImage& picture)
+{
+    QByteArray paint(512, '\0');
+    for (int y = 0; y < 720; ++y) {
+        QByteArray row(72, '\0');
+        for (int x = 0; x < 576; ++x) {
+            if (qGray(picture.pixel(x, y)) < 128)
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        }
+        paint += fixtures::packBits(row);
+    }
+    return paint;
+}
+
+/** A Photo CD pac of picture's light, with its red and green as the two chromas. */
+QByteArray photoCdOf(const QImage& picture, int orientation)
+{
+    return fixtures::photoCdOf(
+        [&picture](int x, int y) {
+            const QRgb p = picture.pixel(x, y);
+            return std::array<int, 3> { qGray(p) * 3 / 4, 156 + (qRed(p) - 128) / 4, 137 + (qGreen(p) - 128) / 4 };
+        },
+        orientation);
+}
+
+TEST_F(RegionFixture, EachReaderOfOurOwnKeepsTheRegionAndTellsTheWholeSize)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        QSize whole;
+    } rows[] = {
+        { "TGA", "a.tga", tgaOf(detailed(64, 48)), QSize(64, 48) },
+        { "PCX", "a.pcx", pcxOf(detailed(64, 48)), QSize(64, 48) },
+        { "MacPaint", "a.mac", macPaintOf(detailed(576, 720)), QSize(576, 720) },
+        { "Photo CD", "a.pcd", photoCdOf(detailed(768, 512), 0), QSize(768, 512) },
+        { "Photo CD lying on its side", "b.pcd", photoCdOf(detailed(768, 512), 1), QSize(512, 768) },
+    };
     fixtures::TempTree tree;
-    setPictureRegion(QSize(30, 20));
-    const Picture picture = LoadPicture(tree.file(QStringLiteral("a.tga"), tga));
-    EXPECT_EQ(picture.pixmap().size(), QSize(30, 20));
-    EXPECT_EQ(picture.pixelSize(), QSize(64, 48));
-    EXPECT_EQ(picture.pixmap().toImage().pixel(0, 19), qRgb(95, 95, 95));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = tree.file(QString::fromLatin1(row.file), row.bytes);
+        setPictureRegion(QSize(100000, 100000));
+        const QImage whole = keptPixels(LoadPicture(path));
+        ASSERT_EQ(whole.size(), row.whole);
+        setPictureRegion(QSize(30, 20));
+        const Picture picture = LoadPicture(path);
+        EXPECT_EQ(picture.pixelSize(), row.whole);
+        EXPECT_EQ(picture.pixmap().size(), QSize(30, 20));
+        EXPECT_EQ(difference(keptPixels(picture), whole.copy(0, 0, 30, 20)), 0);
+    }
 }
 
 /** The error number of a load, 0 with the kept pixels when it opens. */

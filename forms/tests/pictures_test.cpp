@@ -3,10 +3,8 @@
 
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include "errors/runtimeerror.h"
@@ -48,13 +46,7 @@ QByteArray encoded(const QImage& image, const char* format)
 {
     if (qstrcmp(format, "gif") == 0)
         return quadrantsGif();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(100);
-    EXPECT_TRUE(writer.write(image)) << format;
-    return bytes;
+    return fixtures::qtWritten(image, format, 100);
 }
 
 /** A BMP header that declares a picture far larger than its few bytes. */
@@ -281,14 +273,8 @@ TEST(LoadPicture, TheBestPackedJpegsStillOpen)
     flat.fill(0x80);
     for (const bool progressive : { false, true }) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(0);
-        writer.setOptimizedWrite(true);
-        writer.setProgressiveScanWrite(progressive);
-        ASSERT_TRUE(writer.write(flat));
+        const QByteArray bytes = fixtures::qtWritten(flat, "jpeg", 0, progressive, true);
+        ASSERT_FALSE(bytes.isEmpty());
         EXPECT_EQ(LoadPicture(tree.file(QStringLiteral("flat.jpg"), bytes)).size(), flat.size());
     }
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Helpers of the picture loader's tests: an animated cursor around an icon,
+// Helpers of the picture loader's tests: pictures written by Qt's writers,
 // the loader's error number, how far two pictures differ, and running an
 // independent writer of a format.
 #pragma once
@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -35,6 +39,21 @@ struct ProfileBlind {
     ProfileBlind(const ProfileBlind&) = delete;
     ProfileBlind& operator=(const ProfileBlind&) = delete;
 };
+
+/** image as Qt's writer of format writes it at quality (a JPEG progressive and optimised as asked). */
+inline QByteArray qtWritten(
+    const QImage& image, const char* format, int quality, bool progressive = false, bool optimized = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    writer.setOptimizedWrite(optimized);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return bytes;
+}
 
 /** The number LoadPicture fails with on path, 0 when it loads. */
 inline int errorOf(const QString& path)

@@ -7,25 +7,19 @@
 
 #include <QtEndian>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include "errors/runtimeerror.h"
 #include "filebytes.h"
+#include "jpegwriter.h"
 
 namespace forms::bombs {
 
-void putBe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
-void putLe(QByteArray& out, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
+using fixtures::appendBe;
+using fixtures::appendLe;
+using fixtures::atom;
+using fixtures::imageDescription;
+using fixtures::pictStart;
 
 // --- PNG ---
 
@@ -35,8 +29,8 @@ using fixtures::pngChunk;
 QByteArray whitePng(quint32 side, bool interlaced)
 {
     QByteArray header;
-    putBe(header, side, 4);
-    putBe(header, side, 4);
+    appendBe(header, side, 4);
+    appendBe(header, side, 4);
     header.append(QByteArray::fromHex(interlaced ? "0100000001" : "0100000000"));
     // Each pass's rows: a filter byte and the pass's pixels, all set (white).
     struct Pass {
@@ -79,14 +73,14 @@ QByteArray whitePng(quint32 side, bool interlaced)
 QByteArray iconOf(const QByteArray& png, bool cursor)
 {
     QByteArray icon;
-    putLe(icon, 0, 2);
-    putLe(icon, cursor ? 2 : 1, 2);
-    putLe(icon, 1, 2);
+    appendLe(icon, 0, 2);
+    appendLe(icon, cursor ? 2 : 1, 2);
+    appendLe(icon, 1, 2);
     icon.append(QByteArray::fromHex("00000000"));
-    putLe(icon, cursor ? 0 : 1, 2);
-    putLe(icon, cursor ? 0 : 32, 2);
-    putLe(icon, quint32(png.size()), 4);
-    putLe(icon, 22, 4);
+    appendLe(icon, cursor ? 0 : 1, 2);
+    appendLe(icon, cursor ? 0 : 32, 2);
+    appendLe(icon, quint32(png.size()), 4);
+    appendLe(icon, 22, 4);
     return icon + png;
 }
 
@@ -95,32 +89,16 @@ QByteArray iconOf(const QByteArray& png, bool cursor)
 /** A JPEG of a flat grey picture written by libjpeg: components 1, 3 or 4 (CMYK), coded as asked. */
 QByteArray jpegOf(int width, int height, int components, bool arithmetic, bool progressive)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
-    jpeg_set_defaults(&info);
-    info.arith_code = arithmetic ? TRUE : FALSE;
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(width) * components, 200);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
+    const J_COLOR_SPACE space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    const auto coding = [&](jpeg_compress_struct& info) {
+        info.arith_code = arithmetic ? TRUE : FALSE;
+        if (progressive)
+            jpeg_simple_progression(&info);
+    };
+    const auto grey = [width, components](int, JSAMPLE* row) {
+        std::fill(row, row + std::size_t(width) * std::size_t(components), JSAMPLE(200));
+    };
+    return fixtures::writtenJpeg(width, height, space, components, grey, coding);
 }
 
 /** jpeg with the size in its frame header replaced: the data stays that of the small picture. */
@@ -140,145 +118,73 @@ QByteArray declaring(QByteArray jpeg, quint16 width, quint16 height)
 
 // --- QuickTime image and PICT ---
 
-namespace {
-
-QByteArray imageDescription(const char* codec, int width, int height, qsizetype dataSize)
-{
-    QByteArray d;
-    putBe(d, 86, 4);
-    d.append(codec, 4);
-    d.append(QByteArray(16, '\0'));
-    putBe(d, 0, 4);
-    putBe(d, 512, 4);
-    putBe(d, quint32(width), 2);
-    putBe(d, quint32(height), 2);
-    putBe(d, 72 << 16, 4);
-    putBe(d, 72 << 16, 4);
-    putBe(d, quint32(dataSize), 4);
-    putBe(d, 1, 2);
-    d.append(QByteArray(32, '\0'));
-    putBe(d, 24, 2);
-    putBe(d, 0xffff, 2);
-    return d;
-}
-
-QByteArray atom(const char* type, const QByteArray& content)
-{
-    QByteArray a;
-    putBe(a, quint32(content.size() + 8), 4);
-    return a + QByteArray(type, 4) + content;
-}
-
-} // namespace
-
 QByteArray qtifOf(const char* codec, int width, int height, const QByteArray& data)
 {
     return atom("idsc", imageDescription(codec, width, height, data.size())) + atom("idat", data);
 }
 
-namespace {
-
-/** A version 2 picture with the frame (0, 0, bottom, right), ready for its opcodes. */
-QByteArray pictStart(quint32 bottom, quint32 right)
-{
-    QByteArray p(512, '\0');
-    putBe(p, 0, 2);
-    for (const quint32 v : { 0u, 0u, bottom, right })
-        putBe(p, v, 2);
-    return p + QByteArray::fromHex("001102ff0c00") + QByteArray(24, '\0');
-}
-
-} // namespace
-
 /** A picture of a small frame whose QuickTime opcode carries a picture of codec, unscaled, at the top left. */
 QByteArray pictWithQuickTime(const char* codec, int width, int height, const QByteArray& data)
 {
     QByteArray body;
-    putBe(body, 0, 2); // version
+    appendBe(body, 0, 2); // version
     for (const quint32 v : { 0x10000u, 0u, 0u, 0u, 0x10000u, 0u, 0u, 0u, 0x40000000u }) // identity matrix
-        putBe(body, v, 4);
-    putBe(body, 0, 4); // no matte
+        appendBe(body, v, 4);
+    appendBe(body, 0, 4); // no matte
     body.append(QByteArray(10, '\0'));
-    for (const quint32 v : { 0u, 0u, quint32(height), quint32(width) }) // source rectangle
-        putBe(body, v, 2);
-    putBe(body, 0, 4);
-    putBe(body, 0, 4); // no mask
+    fixtures::appendPictRect(body, QRect(0, 0, width, height)); // source rectangle
+    appendBe(body, 0, 4);
+    appendBe(body, 0, 4); // no mask
     body += imageDescription(codec, width, height, data.size()) + data;
     QByteArray p = pictStart(64, 64);
-    putBe(p, 0x8200, 2);
-    putBe(p, quint32(body.size()), 4);
-    p += body;
-    if (p.size() % 2)
-        p.append('\0');
-    putBe(p, 0x00ff, 2);
-    return p;
+    appendBe(p, 0x8200, 2);
+    appendBe(p, quint32(body.size()), 4);
+    return fixtures::pictEnd(p + body);
 }
 
 /** A picture of frame side × side with one 1 × 1 white BitsRect in it. */
 QByteArray pictOfOneBit(quint32 side)
 {
     QByteArray p = pictStart(side, side);
-    putBe(p, 0x90, 2);
-    putBe(p, 2, 2); // rowBytes, no pixel map
+    appendBe(p, 0x90, 2);
+    appendBe(p, 2, 2); // rowBytes, no pixel map
     for (int r = 0; r < 3; ++r) // bounds, source and destination
-        for (const quint32 v : { 0u, 0u, 1u, 1u })
-            putBe(p, v, 2);
-    putBe(p, 0, 2);
-    p.append(QByteArray::fromHex("0000"));
-    putBe(p, 0x00ff, 2);
-    return p;
+        fixtures::appendPictRect(p, QRect(0, 0, 1, 1));
+    appendBe(p, 0, 2); // copy mode
+    return fixtures::pictEnd(p + QByteArray::fromHex("0000")); // the one row
 }
 
 QByteArray pictOfPackedBits(quint32 side)
 {
     QByteArray p = pictStart(side, side);
-    putBe(p, 0x98, 2);
+    appendBe(p, 0x98, 2);
     const quint32 rowBytes = (side + 15) / 16 * 2;
-    putBe(p, rowBytes, 2); // no pixel map
+    appendBe(p, rowBytes, 2); // no pixel map
     for (int r = 0; r < 3; ++r) // bounds, source and destination
-        for (const quint32 v : { 0u, 0u, side, side })
-            putBe(p, v, 2);
-    putBe(p, 0, 2);
-    // Each row a count word and runs of 128 zero bytes (white), two bytes each.
-    QByteArray row;
-    for (quint32 done = 0; done < rowBytes; done += 128) {
-        row.append(char(1 - int(std::min(128u, rowBytes - done))));
-        row.append('\0');
-    }
+        fixtures::appendPictRect(p, QRect(0, 0, int(side), int(side)));
+    appendBe(p, 0, 2); // copy mode
+    // Each row a count word and runs of zero bytes (white).
+    const QByteArray row = fixtures::packBits(QByteArray(rowBytes, '\0'));
     QByteArray counted;
-    putBe(counted, quint32(row.size()), 2);
+    appendBe(counted, quint32(row.size()), 2);
     counted += row;
     for (quint32 y = 0; y < side; ++y)
         p += counted;
-    if (p.size() % 2)
-        p.append('\0');
-    putBe(p, 0x00ff, 2);
-    return p;
+    return fixtures::pictEnd(p);
 }
 
 // --- PSD ---
 
 QByteArray psdOfPackedGrey(quint32 side)
 {
-    QByteArray psd("8BPS", 4);
-    putBe(psd, 1, 2);
-    psd.append(QByteArray(6, '\0'));
-    putBe(psd, 1, 2);
-    putBe(psd, side, 4);
-    putBe(psd, side, 4);
-    putBe(psd, 8, 2);
-    putBe(psd, 1, 2); // grey
-    putBe(psd, 0, 4); // no colour mode data
-    putBe(psd, 0, 4); // no resources
-    putBe(psd, 0, 4); // no layers
-    putBe(psd, 1, 2); // PackBits
-    QByteArray row;
-    for (quint32 done = 0; done < side; done += 128) {
-        row.append(char(1 - int(std::min(128u, side - done))));
-        row.append('\x80');
-    }
+    QByteArray psd = fixtures::psdStart(side, side, 1, 1); // grey
+    appendBe(psd, 0, 4); // no colour mode data
+    appendBe(psd, 0, 4); // no resources
+    appendBe(psd, 0, 4); // no layers
+    appendBe(psd, 1, 2); // PackBits
+    const QByteArray row = fixtures::packBits(QByteArray(side, '\x80'));
     for (quint32 y = 0; y < side; ++y)
-        putBe(psd, quint32(row.size()), 2);
+        appendBe(psd, quint32(row.size()), 2);
     for (quint32 y = 0; y < side; ++y)
         psd += row;
     return psd;
@@ -287,49 +193,42 @@ QByteArray psdOfPackedGrey(quint32 side)
 /** A 1 × 1 RGB PSD without a composite whose one layer, side × side of raw data it does not hold, lies outside. */
 QByteArray psdWithLayerOutside(quint32 side)
 {
-    QByteArray psd("8BPS", 4);
-    putBe(psd, 1, 2);
-    psd.append(QByteArray(6, '\0'));
-    putBe(psd, 3, 2);
-    putBe(psd, 1, 4);
-    putBe(psd, 1, 4);
-    putBe(psd, 8, 2);
-    putBe(psd, 3, 2);
-    putBe(psd, 0, 4); // no colour mode data
+    QByteArray psd = fixtures::psdStart(1, 1, 3, 3);
+    appendBe(psd, 0, 4); // no colour mode data
     QByteArray resource("8BIM", 4);
-    putBe(resource, 0x0421, 2); // version information: no composite stored
+    appendBe(resource, 0x0421, 2); // version information: no composite stored
     resource.append(QByteArray(2, '\0'));
-    putBe(resource, 5, 4);
+    appendBe(resource, 5, 4);
     resource.append(QByteArray::fromHex("0000000100"));
     resource.append('\0');
-    putBe(psd, quint32(resource.size()), 4);
+    appendBe(psd, quint32(resource.size()), 4);
     psd += resource;
     QByteArray record;
     for (const quint32 v : { 100u, 100u, 100u + side, 100u + side }) // top, left, bottom, right: below the canvas
-        putBe(record, v, 4);
-    putBe(record, 3, 2);
+        appendBe(record, v, 4);
+    appendBe(record, 3, 2);
     for (quint32 c = 0; c < 3; ++c) {
-        putBe(record, c, 2);
-        putBe(record, 2, 4); // a compression word and nothing else
+        appendBe(record, c, 2);
+        appendBe(record, 2, 4); // a compression word and nothing else
     }
     record.append("8BIMnorm", 8);
     record.append(QByteArray::fromHex("ff000000"));
-    putBe(record, 12, 4); // extra data: no mask, no blending ranges, an empty name padded to four bytes
-    putBe(record, 0, 4);
-    putBe(record, 0, 4);
-    putBe(record, 0, 4);
+    appendBe(record, 12, 4); // extra data: no mask, no blending ranges, an empty name padded to four bytes
+    appendBe(record, 0, 4);
+    appendBe(record, 0, 4);
+    appendBe(record, 0, 4);
     QByteArray info;
-    putBe(info, 1, 2);
+    appendBe(info, 1, 2);
     info += record;
     for (int c = 0; c < 3; ++c)
-        putBe(info, 0, 2); // raw
+        appendBe(info, 0, 2); // raw
     QByteArray layers;
-    putBe(layers, quint32(info.size()), 4);
+    appendBe(layers, quint32(info.size()), 4);
     layers += info;
-    putBe(layers, 0, 4); // no global mask
-    putBe(psd, quint32(layers.size()), 4);
+    appendBe(layers, 0, 4); // no global mask
+    appendBe(psd, quint32(layers.size()), 4);
     psd += layers;
-    putBe(psd, 0, 2); // the blank composite, raw
+    appendBe(psd, 0, 2); // the blank composite, raw
     psd.append(QByteArray(3, '\0'));
     return psd;
 }
@@ -354,58 +253,79 @@ QByteArray tiffOf(quint32 width, quint32 height, quint16 bits, quint16 samples, 
         { 262, 3, photometric }, { 273, 4, 0 }, { 277, 3, samples }, { 278, 4, height },
         { 279, 4, quint32(data.size()) }, { 339, 3, format } };
     QByteArray t("II*\0", 4);
-    putLe(t, 8, 4);
+    appendLe(t, 8, 4);
     const quint32 dataAt = 8 + 2 + quint32(tags.size()) * 12 + 4;
-    putLe(t, quint32(tags.size()), 2);
+    appendLe(t, quint32(tags.size()), 2);
     for (const TiffTag& tag : tags) {
-        putLe(t, tag.tag, 2);
-        putLe(t, tag.type, 2);
-        putLe(t, 1, 4);
-        putLe(t, tag.tag == 273 ? dataAt : tag.value, tag.type == 3 ? 2 : 4);
+        appendLe(t, tag.tag, 2);
+        appendLe(t, tag.type, 2);
+        appendLe(t, 1, 4);
+        appendLe(t, tag.tag == 273 ? dataAt : tag.value, tag.type == 3 ? 2 : 4);
         if (tag.type == 3)
-            putLe(t, 0, 2);
+            appendLe(t, 0, 2);
     }
-    putLe(t, 0, 4);
+    appendLe(t, 0, 4);
     return t + data;
 }
 
 // --- icon library ---
 
-QByteArray iconLibraryOf(const QByteArray& icon)
+/**
+ * Laid out by the NE format's description: the MZ stub, the NE header, the
+ * resource table after it, the resources at 16-byte units.
+ */
+QByteArray iconLibraryOf(const QList<QByteArray>& icons, const QList<QList<int>>& groups)
 {
-    // The icon file's one directory entry, less its offset, makes the group; its picture the icon resource.
-    constexpr quint32 kShift = 4;
-    const auto pictureBytes = qFromLittleEndian<quint32>(icon.constData() + 14);
-    const QByteArray picture = icon.mid(22, pictureBytes);
-    QByteArray group;
-    putLe(group, 0, 2);
-    putLe(group, 1, 2);
-    putLe(group, 1, 2);
-    group += icon.mid(6, 12);
-    putLe(group, 1, 2); // the icon's resource id
-    const auto aligned = [](qsizetype bytes) { return (bytes + 15) / 16 * 16; };
-    const qsizetype tableAt = 128;
-    const qsizetype tableBytes = 2 + 2 * (8 + 12) + 2 + 1;
-    const qsizetype groupAt = aligned(tableAt + tableBytes);
-    const qsizetype pictureAt = groupAt + aligned(group.size());
+    constexpr int kShift = 4;
     QByteArray table;
-    putLe(table, kShift, 2);
-    const struct {
-        quint32 type;
-        qsizetype at;
-        qsizetype bytes;
-    } entries[] = { { 0x800e, groupAt, group.size() }, { 0x8003, pictureAt, picture.size() } };
-    for (const auto& entry : entries) {
-        putLe(table, entry.type, 2);
-        putLe(table, 1, 2);
-        putLe(table, 0, 4);
-        putLe(table, quint32(entry.at >> kShift), 2);
-        putLe(table, quint32(aligned(entry.bytes) >> kShift), 2);
-        putLe(table, 0x1c30, 2); // moveable, pure, discardable
-        putLe(table, 0x8001, 2);
-        putLe(table, 0, 4);
+    appendLe(table, kShift, 2);
+    // Resource data follows the table; offsets are filled in once the table's size is known.
+    QList<QByteArray> data;
+    QList<quint16> ids;
+    QList<quint16> types;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        QByteArray group;
+        appendLe(group, 0, 2);
+        appendLe(group, 1, 2);
+        appendLe(group, quint32(groups[g].size()), 2);
+        for (const int index : groups[g]) {
+            group.append(icons[index].mid(6, 12)); // width, height, colours, reserved, planes, bits, bytes
+            appendLe(group, quint32(index + 1), 2); // the icon's resource id
+        }
+        data << group;
+        ids << quint16(0x8000 | (g + 1));
+        types << 0x800e;
     }
-    putLe(table, 0, 2); // end of types
+    for (qsizetype i = 0; i < icons.size(); ++i) {
+        const auto offset = qFromLittleEndian<quint32>(icons[i].constData() + 18);
+        const auto size = qFromLittleEndian<quint32>(icons[i].constData() + 14);
+        data << icons[i].mid(offset, size);
+        ids << quint16(0x8000 | (i + 1));
+        types << 0x8003;
+    }
+    const qsizetype headerEnd = 64 + 64;
+    const qsizetype tableSize = 2 + (8 + 12 * groups.size()) + (8 + 12 * icons.size()) + 2 + 1;
+    qsizetype at = ((headerEnd + tableSize + 15) / 16) * 16;
+    QList<qsizetype> offsets;
+    for (const QByteArray& d : data) {
+        offsets << at;
+        at += ((d.size() + 15) / 16) * 16;
+    }
+    for (const quint16 type : { quint16(0x800e), quint16(0x8003) }) {
+        appendLe(table, type, 2);
+        appendLe(table, quint32(types.count(type)), 2);
+        appendLe(table, 0, 4);
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            if (types[i] != type)
+                continue;
+            appendLe(table, quint32(offsets[i] >> kShift), 2);
+            appendLe(table, quint32((data[i].size() + 15) >> kShift), 2);
+            appendLe(table, 0x1c30, 2); // moveable, pure, discardable
+            appendLe(table, ids[i], 2);
+            appendLe(table, 0, 4);
+        }
+    }
+    appendLe(table, 0, 2); // end of types
     table.append('\0'); // no resource names
     QByteArray file(64, '\0');
     file[0] = 'M';
@@ -414,14 +334,21 @@ QByteArray iconLibraryOf(const QByteArray& icon)
     QByteArray ne(64, '\0');
     ne[0] = 'N';
     ne[1] = 'E';
-    ne[0x24] = 64; // the resource table right after this header
+    ne[0x24] = 64; // resource table right after this header
     ne[0x26] = char(64 + table.size()); // resident names table: empty
     ne[0x36] = 2; // target: Windows
     file += ne + table;
-    file.append(QByteArray(groupAt - file.size(), '\0'));
-    file += group;
-    file.append(QByteArray(pictureAt - file.size(), '\0'));
-    return file + picture + QByteArray(aligned(picture.size()) - picture.size(), '\0');
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        file.append(QByteArray(offsets[i] - file.size(), '\0'));
+        file.append(data[i]);
+    }
+    file.append(QByteArray(at - file.size(), '\0'));
+    return file;
+}
+
+QByteArray iconLibraryOf(const QByteArray& icon)
+{
+    return iconLibraryOf({ icon }, { { 0 } });
 }
 
 // --- TGA and PCX ---
@@ -526,7 +453,9 @@ QList<Bomb> pictureBombs(quint32 pngSide)
             OutOfMemory },
         { "1-bit deflated tiff, rows all there", "c.tif", deflatedTiffOf(38000), 0 },
         { "packbits grey psd of 7000 squared", "b.psd", psdOfPackedGrey(7000), 0 },
-        { "pict with a packed bitmap of 16000 squared", "c.pict", pictOfPackedBits(16000), OutOfMemory },
+        { "pict with a packed bitmap of 16000 squared", "c.pict", pictOfPackedBits(16000), 0 },
+        { "pict with a packed bitmap of 30000 squared, its rows cut", "d.pict", pictOfPackedBits(30000).left(8192),
+            InvalidPicture },
         { "run-length tga of 7000 squared", "a.tga", tgaOf(7000, 7000), 0 },
         { "run-length 1-bit pcx of 15000 squared", "a.pcx", pcxOf(15000, 15000), 0 },
     };

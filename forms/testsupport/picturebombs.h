@@ -10,14 +10,17 @@
 
 namespace forms::bombs {
 
-void putBe(QByteArray& out, quint32 value, int bytes);
-void putLe(QByteArray& out, quint32 value, int bytes);
-
 /** A white 1-bit grey PNG of side × side, its rows all there, deflated: a few hundred kilobytes. */
 QByteArray whitePng(quint32 side, bool interlaced);
 
 /** An icon or cursor file whose one picture is png. */
 QByteArray iconOf(const QByteArray& png, bool cursor = false);
+/**
+ * A 16-bit icon library (a resource file of MZ stub and NE header) of icon
+ * groups: groups lists, per group, the indices into icons (each an icon
+ * file of one picture).
+ */
+QByteArray iconLibraryOf(const QList<QByteArray>& icons, const QList<QList<int>>& groups);
 /** A 16-bit icon library whose one group holds the one picture of the icon file icon. */
 QByteArray iconLibraryOf(const QByteArray& icon);
 

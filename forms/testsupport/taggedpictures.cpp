@@ -2,6 +2,7 @@
 #include "taggedpictures.h"
 
 #include "filebytes.h"
+#include "jpegwriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,28 +120,6 @@ QByteArray pngWith(const QImage& picture, bool grey, const QByteArray& chunk)
     return bytes.insert(kAfterHeader, chunk);
 }
 
-void append16(QByteArray& bytes, quint16 value)
-{
-    bytes.append(char(value >> 8)).append(char(value & 0xff));
-}
-
-void append32(QByteArray& bytes, quint32 value)
-{
-    append16(bytes, quint16(value >> 16));
-    append16(bytes, quint16(value & 0xffff));
-}
-
-void appendLe16(QByteArray& bytes, quint16 value)
-{
-    bytes.append(char(value & 0xff)).append(char(value >> 8));
-}
-
-void appendLe32(QByteArray& bytes, quint32 value)
-{
-    appendLe16(bytes, quint16(value & 0xffff));
-    appendLe16(bytes, quint16(value >> 16));
-}
-
 /** A BMP's file and info headers and its bottom-up 24-bit rows; the caller fills the header's colour fields. */
 QByteArray bmpWithHeader(
     const QImage& picture, quint32 headerBytes, const QByteArray& colourFields, const QByteArray& after)
@@ -149,20 +128,20 @@ QByteArray bmpWithHeader(
     const quint32 pixelsAt = 14 + headerBytes;
     const quint32 pixelBytes = rowBytes * quint32(picture.height());
     QByteArray bytes("BM");
-    appendLe32(bytes, pixelsAt + pixelBytes + quint32(after.size()));
-    appendLe32(bytes, 0);
-    appendLe32(bytes, pixelsAt);
-    appendLe32(bytes, headerBytes);
-    appendLe32(bytes, quint32(picture.width()));
-    appendLe32(bytes, quint32(picture.height()));
-    appendLe16(bytes, 1);
-    appendLe16(bytes, 24);
-    appendLe32(bytes, 0); // no compression
-    appendLe32(bytes, pixelBytes);
-    appendLe32(bytes, 2835);
-    appendLe32(bytes, 2835);
-    appendLe32(bytes, 0);
-    appendLe32(bytes, 0);
+    appendLe(bytes, pixelsAt + pixelBytes + quint32(after.size()), 4);
+    appendLe(bytes, 0, 4);
+    appendLe(bytes, pixelsAt, 4);
+    appendLe(bytes, headerBytes, 4);
+    appendLe(bytes, quint32(picture.width()), 4);
+    appendLe(bytes, quint32(picture.height()), 4);
+    appendLe(bytes, 1, 2);
+    appendLe(bytes, 24, 2);
+    appendLe(bytes, 0, 4); // no compression
+    appendLe(bytes, pixelBytes, 4);
+    appendLe(bytes, 2835, 4);
+    appendLe(bytes, 2835, 4);
+    appendLe(bytes, 0, 4);
+    appendLe(bytes, 0, 4);
     bytes += QByteArray(16, '\0'); // the masks, unused without bit fields
     bytes += colourFields;
     bytes.resize(14 + qsizetype(headerBytes), '\0');
@@ -261,82 +240,49 @@ QImage sample(int width, int height, bool grey)
 
 QByteArray jpegOf(const QImage& picture, const QByteArray& profile, bool grey, int markerBytes)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(picture.width());
-    info.image_height = JDIMENSION(picture.height());
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
     // The profile in markers of markerBytes each, written last first: readers join them by sequence number.
-    const int count = profile.isEmpty() ? 0 : int((profile.size() + markerBytes - 1) / markerBytes);
-    for (int i = count - 1; i >= 0; --i) {
-        QByteArray marker = QByteArray("ICC_PROFILE", 12) + char(i + 1) + char(count);
-        marker += profile.mid(qsizetype(i) * markerBytes, markerBytes);
-        jpeg_write_marker(
-            &info, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(marker.constData()), unsigned(marker.size()));
-    }
-    std::vector<JSAMPLE> row(std::size_t(picture.width()) * 3);
-    while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
+    const auto markers = [&](jpeg_compress_struct& info) {
+        const int count = profile.isEmpty() ? 0 : int((profile.size() + markerBytes - 1) / markerBytes);
+        for (int i = count - 1; i >= 0; --i) {
+            QByteArray marker = QByteArray("ICC_PROFILE", 12) + char(i + 1) + char(count);
+            marker += profile.mid(qsizetype(i) * markerBytes, markerBytes);
+            jpeg_write_marker(
+                &info, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(marker.constData()), unsigned(marker.size()));
+        }
+    };
+    const auto fill = [&](int y, JSAMPLE* row) {
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
             if (grey) {
-                row[std::size_t(x)] = JSAMPLE(qRed(p));
+                row[x] = JSAMPLE(qRed(p));
             } else {
-                row[std::size_t(x) * 3] = JSAMPLE(qRed(p));
-                row[std::size_t(x) * 3 + 1] = JSAMPLE(qGreen(p));
-                row[std::size_t(x) * 3 + 2] = JSAMPLE(qBlue(p));
+                JSAMPLE* samples = row + qsizetype(x) * 3;
+                samples[0] = JSAMPLE(qRed(p));
+                samples[1] = JSAMPLE(qGreen(p));
+                samples[2] = JSAMPLE(qBlue(p));
             }
         }
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    };
+    return writtenJpeg(
+        picture.width(), picture.height(), grey ? JCS_GRAYSCALE : JCS_RGB, grey ? 1 : 3, fill,
+        [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers);
 }
 
 QByteArray cmykJpegOf(const QImage& inks, const QByteArray& profile)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(inks.width());
-    info.image_height = JDIMENSION(inks.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    if (!profile.isEmpty())
-        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
-    std::vector<JSAMPLE> row(std::size_t(inks.width()) * 4);
-    while (info.next_scanline < info.image_height) {
-        const auto* in = inks.constScanLine(int(info.next_scanline));
-        for (std::size_t i = 0; i < row.size(); ++i)
+    const auto markers = [&profile](jpeg_compress_struct& info) {
+        if (!profile.isEmpty())
+            jpeg_write_icc_profile(
+                &info, reinterpret_cast<const JOCTET*>(profile.constData()), unsigned(profile.size()));
+    };
+    const auto fill = [&inks](int y, JSAMPLE* row) {
+        const auto* in = inks.constScanLine(y);
+        for (int i = 0; i < inks.width() * 4; ++i)
             row[i] = JSAMPLE(255 - in[i]); // inverted, as Adobe's writers store CMYK
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    };
+    return writtenJpeg(
+        inks.width(), inks.height(), JCS_CMYK, 4, fill,
+        [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 95, TRUE); }, markers);
 }
 
 QImage decodedCmyk(const QByteArray& jpeg)
@@ -375,7 +321,7 @@ QByteArray pngOf(const QImage& picture, const QByteArray& profile, bool grey)
 QByteArray pngWithGamma(const QImage& picture, double gamma)
 {
     QByteArray value;
-    append32(value, quint32(std::lround(gamma * 100000)));
+    appendBe(value, quint32(std::lround(gamma * 100000)), 4);
     return pngWith(picture, false, pngChunk("gAMA", value));
 }
 
@@ -417,29 +363,22 @@ QByteArray tiffOf(const QImage& picture, const QByteArray& profile, bool grey)
 QByteArray psdOf(const QImage& picture, const QByteArray& profile, bool grey)
 {
     const int channels = grey ? 1 : 3;
-    QByteArray bytes("8BPS");
-    append16(bytes, 1);
-    bytes += QByteArray(6, '\0');
-    append16(bytes, quint16(channels));
-    append32(bytes, quint32(picture.height()));
-    append32(bytes, quint32(picture.width()));
-    append16(bytes, 8);
-    append16(bytes, grey ? 1 : 3);
-    append32(bytes, 0); // no colour mode data
+    QByteArray bytes = psdStart(quint32(picture.width()), quint32(picture.height()), quint32(channels), grey ? 1 : 3);
+    appendBe(bytes, 0, 4); // no colour mode data
     QByteArray resources;
     if (!profile.isEmpty()) {
         resources += "8BIM";
-        append16(resources, 0x040f);
-        append16(resources, 0); // an empty name, padded
-        append32(resources, quint32(profile.size()));
+        appendBe(resources, 0x040f, 2);
+        appendBe(resources, 0, 2); // an empty name, padded
+        appendBe(resources, quint32(profile.size()), 4);
         resources += profile;
         if (profile.size() % 2)
             resources += '\0';
     }
-    append32(bytes, quint32(resources.size()));
+    appendBe(bytes, quint32(resources.size()), 4);
     bytes += resources;
-    append32(bytes, 0); // no layers
-    append16(bytes, 0); // raw image data, channel after channel
+    appendBe(bytes, 0, 4); // no layers
+    appendBe(bytes, 0, 2); // raw image data, channel after channel
     for (int c = 0; c < channels; ++c) {
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
@@ -454,12 +393,12 @@ QByteArray psdOf(const QImage& picture, const QByteArray& profile, bool grey)
 QByteArray bmpOf(const QImage& picture, const QByteArray& profile)
 {
     QByteArray fields;
-    appendLe32(fields, profile.isEmpty() ? 0x73524742U : 0x4d424544U); // 'sRGB' or 'MBED'
+    appendLe(fields, profile.isEmpty() ? 0x73524742U : 0x4d424544U, 4); // 'sRGB' or 'MBED'
     fields += QByteArray(36 + 12, '\0'); // end points and gammas, unused
-    appendLe32(fields, 4); // the intent: pictures
+    appendLe(fields, 4, 4); // the intent: pictures
     const quint32 rowBytes = (quint32(picture.width()) * 3 + 3) & ~3U;
-    appendLe32(fields, profile.isEmpty() ? 0 : 124 + rowBytes * quint32(picture.height())); // from the info header
-    appendLe32(fields, quint32(profile.size()));
+    appendLe(fields, profile.isEmpty() ? 0 : 124 + rowBytes * quint32(picture.height()), 4); // from the info header
+    appendLe(fields, quint32(profile.size()), 4);
     return bmpWithHeader(picture, 124, fields, profile);
 }
 
@@ -468,11 +407,11 @@ QByteArray calibratedBmpOf(const QImage& picture, double gamma)
     // sRGB's primaries in CIE XYZ (D65), as 2.30 fixed-point numbers, then 16.16 gammas.
     const double endPoints[9] = { 0.4124, 0.2126, 0.0193, 0.3576, 0.7152, 0.1192, 0.1805, 0.0722, 0.9505 };
     QByteArray fields;
-    appendLe32(fields, 0); // calibrated RGB
+    appendLe(fields, 0, 4); // calibrated RGB
     for (const double v : endPoints)
-        appendLe32(fields, quint32(std::lround(v * double(1U << 30))));
+        appendLe(fields, quint32(std::lround(v * double(1U << 30))), 4);
     for (int i = 0; i < 3; ++i)
-        appendLe32(fields, quint32(std::lround(gamma * 65536)));
+        appendLe(fields, quint32(std::lround(gamma * 65536)), 4);
     return bmpWithHeader(picture, 108, fields, {});
 }
 

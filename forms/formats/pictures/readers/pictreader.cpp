@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // PICT (QuickDraw pictures, versions 1 and 2, as Inside Macintosh: Imaging
 // With QuickDraw describes them): the opcode stream is walked and its
-// bitmap and pixmap opcodes drawn on a white canvas of the picture frame:
+// bitmap and pixmap opcodes drawn on a white canvas of the picture frame
+// (its part that a screen shows; of each bitmap, only the pixels that reach
+// that part are kept, while every row is read and checked):
 // BitsRect, BitsRgn, PackBitsRect, PackBitsRgn (1 to 8 bits with their colour
 // tables), DirectBitsRect and DirectBitsRgn (16 and 32 bits), and pictures
 // that QuickTime compressed (JPEG, PNG, raw). Lines, shapes and text are
@@ -88,7 +90,9 @@ private:
     Outcome bits(uint32_t opcode, Cursor& cursor);
     Outcome directBits(uint32_t opcode, Cursor& cursor);
     Outcome quickTime(Cursor& cursor);
-    void draw(const QImage& image, const Rect& bounds, const Rect& source, const Rect& destination);
+    QRect reach(const Rect& bounds, const Rect& source, const Rect& destination) const;
+    bool covered(const Rect& destination) const;
+    void draw(const QImage& kept, const QPoint& at, const Rect& bounds, const Rect& source, const Rect& destination);
     bool rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray& row);
 
     QByteArrayView m_data;
@@ -273,7 +277,6 @@ const uchar* bytesOf(QByteArrayView view)
     return reinterpret_cast<const uchar*>(view.data());
 }
 
-/** One row of pixel data: stored as is below 8 bytes, else PackBits after a byte or word count. */
 /**
  * The fewest bytes a row of rowBytes takes in the file: all of them when
  * stored as they are, else its byte count and two bytes a run of 128.
@@ -285,6 +288,7 @@ qint64 leastRowBytes(qint64 rowBytes, bool packed)
     return (rowBytes > 250 ? 2 : 1) + (rowBytes + 127) / 128 * 2;
 }
 
+/** One row of pixel data: stored as is below 8 bytes, else PackBits after a byte or word count. */
 bool PictDrawing::rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray& row)
 {
     row.resize(qsizetype(rowBytes));
@@ -299,19 +303,55 @@ bool PictDrawing::rowOf(Cursor& cursor, qint64 rowBytes, bool packed, QByteArray
     return takePackedRow(cursor, rowBytes, stored) && unpackBits(bytesOf(stored), stored.size(), out, rowBytes);
 }
 
-void PictDrawing::draw(const QImage& image, const Rect& bounds, const Rect& source, const Rect& destination)
+/**
+ * The pixels of a bitmap of bounds that can reach the canvas when its
+ * source rectangle is drawn into destination, with a pixel to spare on each
+ * side for the rounding of a scaled drawing; empty when none can.
+ */
+QRect PictDrawing::reach(const Rect& bounds, const Rect& source, const Rect& destination) const
 {
-    // The bitmap a writer stores after a QuickTime picture, for readers without QuickTime, is not drawn over it.
-    if (m_quickTimeArea.valid() && destination.left == m_quickTimeArea.left && destination.top == m_quickTimeArea.top
-        && destination.right == m_quickTimeArea.right && destination.bottom == m_quickTimeArea.bottom)
+    if (!source.valid() || !destination.valid())
+        return {};
+    const QRectF to(
+        destination.left - m_frame.left, destination.top - m_frame.top, destination.width(), destination.height());
+    const QRectF shown = to.intersected(QRectF(m_canvas.rect()));
+    if (shown.isEmpty())
+        return {};
+    const double perX = double(destination.width()) / source.width();
+    const double perY = double(destination.height()) / source.height();
+    const double left = source.left - bounds.left + (shown.left() - to.left()) / perX;
+    const double top = source.top - bounds.top + (shown.top() - to.top()) / perY;
+    const double right = source.left - bounds.left + (shown.right() - to.left()) / perX;
+    const double bottom = source.top - bounds.top + (shown.bottom() - to.top()) / perY;
+    const QRect spared(QPoint(int(std::floor(left)) - 1, int(std::floor(top)) - 1),
+        QPoint(int(std::ceil(right)), int(std::ceil(bottom))));
+    return spared.intersected(QRect(0, 0, bounds.width(), bounds.height()));
+}
+
+/** Whether destination is where a QuickTime picture was drawn: the bitmap stored after it for readers without
+ * QuickTime. */
+bool PictDrawing::covered(const Rect& destination) const
+{
+    return m_quickTimeArea.valid() && destination.left == m_quickTimeArea.left && destination.top == m_quickTimeArea.top
+        && destination.right == m_quickTimeArea.right && destination.bottom == m_quickTimeArea.bottom;
+}
+
+/** Draws the kept part of a bitmap, whose top-left pixel is the bitmap's pixel at. */
+void PictDrawing::draw(
+    const QImage& kept, const QPoint& at, const Rect& bounds, const Rect& source, const Rect& destination)
+{
+    m_drawn = true;
+    if (kept.isNull() || covered(destination))
         return;
-    const QRectF from(source.left - bounds.left, source.top - bounds.top, source.width(), source.height());
+    // The whole source rectangle, moved to the kept part: the painter clips it to the kept
+    // pixels and the target in proportion, so each pixel lands where the whole bitmap's would.
+    const QRectF from(
+        source.left - bounds.left - at.x(), source.top - bounds.top - at.y(), source.width(), source.height());
     const QRectF to(
         destination.left - m_frame.left, destination.top - m_frame.top, destination.width(), destination.height());
     QPainter painter(&m_canvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(to, image, from);
-    m_drawn = true;
+    painter.drawImage(to, kept, from);
 }
 
 /** Where a bitmap goes: source and destination rectangles, the transfer mode, and the mask region of a Rgn opcode. */
@@ -341,15 +381,30 @@ bool readColourTable(Cursor& cursor, uint32_t pixelSize, QList<QRgb>& colours)
     return true;
 }
 
-/** A row of 1, 2, 4 or 8-bit colour numbers, the leftmost pixel in the high bits. */
-void indexedRow(const uchar* in, uint32_t pixelSize, const QList<QRgb>& colours, QRgb* out, int width)
+/** Pixels [first, first + count) of a row of 1, 2, 4 or 8-bit colour numbers, the leftmost pixel in the high bits. */
+void indexedRow(const uchar* in, uint32_t pixelSize, const QList<QRgb>& colours, QRgb* out, int first, int count)
 {
     const uint32_t perByte = 8 / pixelSize;
     const uint32_t mask = (1u << pixelSize) - 1;
-    for (int x = 0; x < width; ++x) {
-        const uint32_t shift = (perByte - 1 - uint32_t(x) % perByte) * pixelSize;
-        out[x] = colours[int((in[uint32_t(x) / perByte] >> shift) & mask)];
+    for (int i = 0; i < count; ++i) {
+        const auto x = uint32_t(first + i);
+        const uint32_t shift = (perByte - 1 - x % perByte) * pixelSize;
+        out[i] = colours[int((in[x / perByte] >> shift) & mask)];
     }
+}
+
+/** The kept pixels of a bitmap: a null image when none are kept. */
+QImage keptImage(const QRect& kept)
+{
+    return kept.isEmpty() ? QImage() : QImage(kept.size(), QImage::Format_RGB32);
+}
+
+/** Where row y of a bitmap goes in the kept pixels, or null when the row is not kept. */
+QRgb* keptLine(QImage& image, const QRect& kept, int y)
+{
+    if (image.isNull() || y < kept.top() || y > kept.bottom())
+        return nullptr;
+    return reinterpret_cast<QRgb*>(image.scanLine(y - kept.top()));
 }
 
 Outcome PictDrawing::bits(uint32_t opcode, Cursor& cursor)
@@ -373,22 +428,25 @@ Outcome PictDrawing::bits(uint32_t opcode, Cursor& cursor)
     Rect destination;
     if (!readPlacement(cursor, opcode == 0x91 || opcode == 0x99, source, destination))
         return Outcome::Malformed;
-    if (decodedBytes(bounds.width(), bounds.height()) > m_budget)
+    // Every row is read and unpacked, only the pixels that reach the canvas are kept.
+    const QRect kept = reach(bounds, source, destination);
+    if (decodedBytes(kept.width(), kept.height()) + rowBytes > m_budget)
         return Outcome::TooLarge;
+    const bool packed = opcode == 0x98 || opcode == 0x99;
     if (rowBytes * 8 < qint64(bounds.width()) * pixelSize
-        || !cursor.has(bounds.height() * leastRowBytes(rowBytes, opcode == 0x98 || opcode == 0x99)))
+        || !cursor.has(bounds.height() * leastRowBytes(rowBytes, packed)))
         return Outcome::Malformed;
-    QImage image(bounds.width(), bounds.height(), QImage::Format_RGB32);
-    if (image.isNull())
+    QImage image = keptImage(kept);
+    if (!kept.isEmpty() && image.isNull())
         return Outcome::TooLarge;
     QByteArray row;
-    const bool packed = opcode == 0x98 || opcode == 0x99;
     for (int y = 0; y < bounds.height(); ++y) {
         if (!rowOf(cursor, rowBytes, packed, row))
             return Outcome::Malformed;
-        indexedRow(bytesOf(row), pixelSize, colours, reinterpret_cast<QRgb*>(image.scanLine(y)), bounds.width());
+        if (QRgb* out = keptLine(image, kept, y))
+            indexedRow(bytesOf(row), pixelSize, colours, out, kept.left(), kept.width());
     }
-    draw(image, bounds, source, destination);
+    draw(image, kept.topLeft(), bounds, source, destination);
     return Outcome::Decoded;
 }
 
@@ -431,29 +489,37 @@ QRgb fromFifteen(uint32_t v)
     return qRgb(int((r << 3) | (r >> 2)), int((g << 3) | (g >> 2)), int((b << 3) | (b >> 2)));
 }
 
+/** The pixels of a row that are kept: [first, first + count) into out, or none when out is null. */
+struct KeptPixels {
+    QRgb* out = nullptr;
+    qint64 first = 0;
+    qint64 count = 0;
+};
+
 /** A row stored as is: 16-bit pixels, 24-bit ones (pack type 2) or 32-bit ones with a pad byte first. */
-void storedDirectRow(const uchar* in, const DirectPixMap& map, QRgb* out)
+void storedDirectRow(const uchar* in, const DirectPixMap& map, const KeptPixels& kept)
 {
-    for (qint64 x = 0; x < map.width(); ++x) {
+    for (qint64 i = 0; i < kept.count; ++i) {
+        const qint64 x = kept.first + i;
         if (map.pixelSize == 16)
-            out[x] = fromFifteen(be16At(in + 2 * x));
+            kept.out[i] = fromFifteen(be16At(in + 2 * x));
         else if (map.packType == 2)
-            out[x] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+            kept.out[i] = qRgb(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
         else
-            out[x] = qRgb(in[4 * x + 1], in[4 * x + 2], in[4 * x + 3]);
+            kept.out[i] = qRgb(in[4 * x + 1], in[4 * x + 2], in[4 * x + 3]);
     }
 }
 
-/** A packed row: 16-bit words (pack type 3), or one plane per component (4). */
-bool packedDirectRow(QByteArrayView packed, const DirectPixMap& map, QByteArray& buffer, QRgb* out)
+/** A packed row, unpacked whole to be checked: 16-bit words (pack type 3), or one plane per component (4). */
+bool packedDirectRow(QByteArrayView packed, const DirectPixMap& map, QByteArray& buffer, const KeptPixels& kept)
 {
     const qint64 width = map.width();
     auto* unpacked = reinterpret_cast<uchar*>(buffer.data());
     if (map.packType == 3) {
         if (!unpackBitsWords(bytesOf(packed), packed.size(), unpacked, width * 2))
             return false;
-        for (qint64 x = 0; x < width; ++x)
-            out[x] = fromFifteen(be16At(unpacked + 2 * x));
+        for (qint64 i = 0; i < kept.count; ++i)
+            kept.out[i] = fromFifteen(be16At(unpacked + 2 * (kept.first + i)));
         return true;
     }
     // Alpha (when four planes), red, green, blue. Some writers store four
@@ -462,25 +528,25 @@ bool packedDirectRow(QByteArrayView packed, const DirectPixMap& map, QByteArray&
     if (!unpackAllBits(bytesOf(packed), packed.size(), unpacked, buffer.size(), produced)
         || (produced != width * 3 && produced != width * 4))
         return false;
-    const uchar* red = unpacked + (produced == width * 4 ? width : 0);
+    const uchar* red = unpacked + (produced == width * 4 ? width : 0) + kept.first;
     const uchar* green = red + width;
     const uchar* blue = green + width;
-    for (qint64 x = 0; x < width; ++x)
-        out[x] = qRgb(red[x], green[x], blue[x]);
+    for (qint64 i = 0; i < kept.count; ++i)
+        kept.out[i] = qRgb(red[i], green[i], blue[i]);
     return true;
 }
 
-bool directRow(Cursor& cursor, const DirectPixMap& map, QByteArray& buffer, QRgb* out)
+bool directRow(Cursor& cursor, const DirectPixMap& map, QByteArray& buffer, const KeptPixels& kept)
 {
     if (map.packType == 1 || map.packType == 2) {
         const qint64 bytes = map.packType == 2 ? map.width() * 3 : map.rowBytes;
         if (!cursor.has(bytes))
             return false;
-        storedDirectRow(cursor.here(), map, out);
+        storedDirectRow(cursor.here(), map, kept);
         return cursor.skip(bytes);
     }
     QByteArrayView packed;
-    return takePackedRow(cursor, map.rowBytes, packed) && packedDirectRow(packed, map, buffer, out);
+    return takePackedRow(cursor, map.rowBytes, packed) && packedDirectRow(packed, map, buffer, kept);
 }
 
 Outcome PictDrawing::directBits(uint32_t opcode, Cursor& cursor)
@@ -490,19 +556,22 @@ Outcome PictDrawing::directBits(uint32_t opcode, Cursor& cursor)
     Rect destination;
     if (!readDirectPixMap(cursor, map) || !readPlacement(cursor, opcode == 0x9b, source, destination))
         return Outcome::Malformed;
-    if (decodedBytes(map.bounds.width(), map.bounds.height()) > m_budget)
+    const QRect kept = reach(map.bounds, source, destination);
+    const qint64 rowBuffer = std::max(map.rowBytes, map.width() * 4);
+    if (decodedBytes(kept.width(), kept.height()) + rowBuffer > m_budget)
         return Outcome::TooLarge;
     if (!cursor.has(map.bounds.height() * leastRowBytes(map.rowBytes, map.packType != 1)))
         return Outcome::Malformed;
-    QImage image(map.bounds.width(), map.bounds.height(), QImage::Format_RGB32);
-    if (image.isNull())
+    QImage image = keptImage(kept);
+    if (!kept.isEmpty() && image.isNull())
         return Outcome::TooLarge;
-    QByteArray buffer(qsizetype(std::max(map.rowBytes, map.width() * 4)), Qt::Uninitialized);
+    QByteArray buffer(qsizetype(rowBuffer), Qt::Uninitialized);
     for (int y = 0; y < map.bounds.height(); ++y) {
-        if (!directRow(cursor, map, buffer, reinterpret_cast<QRgb*>(image.scanLine(y))))
+        QRgb* out = keptLine(image, kept, y);
+        if (!directRow(cursor, map, buffer, { out, kept.left(), out ? kept.width() : 0 }))
             return Outcome::Malformed;
     }
-    draw(image, map.bounds, source, destination);
+    draw(image, kept.topLeft(), map.bounds, source, destination);
     return Outcome::Decoded;
 }
 
