@@ -158,6 +158,9 @@ void taggedAgainstUntagged(benchmark::State& state)
     const Photos& files = photos();
     bench::sideBySide(
         state, [&files] { return !forms::LoadPicture(files.untagged).isNull(); }, files.tagged, "untagged");
+    // What the conversion adds to the load as the user waits for it, against the untagged load's time.
+    if (state.counters.count("ratio"))
+        state.counters["added_share"] = state.counters["ratio"] - 1;
 }
 
 /** The conversion of the kept region alone against the decode that kept it. */
