@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -192,10 +193,17 @@ public:
     /** Starts work on its thread, or does it here when no thread can be had. */
     void start(const std::function<void()>& work)
     {
+        const auto caught = [this, work] {
+            try {
+                work();
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        };
         try {
-            m_thread = std::thread(work);
+            m_thread = std::thread(caught);
         } catch (const std::system_error&) {
-            work();
+            caught();
         }
     }
 
@@ -205,8 +213,16 @@ public:
             m_thread.join();
     }
 
+    /** Throws what the work threw, once it has ended (an exception cannot leave its thread). */
+    void rethrow() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
 private:
     std::thread m_thread;
+    std::exception_ptr m_failure;
 };
 
 using readers::Outcome;
@@ -359,6 +375,7 @@ readers::Result readJpeg(const ByteSource& file, const JpegRequest& request, con
     const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image, found, beside);
     beside.wait();
     jpeg_destroy_decompress(&info);
+    beside.rethrow();
     if (outcome != Outcome::Decoded)
         return { outcome, {} };
     readers::Result result { Outcome::Decoded, readers::upright(std::move(image), request.turn),
