@@ -167,9 +167,6 @@ const Sample kSamples[] = {
         kExactTolerance },
 };
 
-/** A sample's colours, worked out once. */
-const Colours& coloursOf(const fs::path& samples, const std::string& file);
-
 int entryOf(const std::string& file)
 {
     for (std::size_t i = 0; i < std::size(kSamples); ++i) {
@@ -193,6 +190,7 @@ fs::path samplesFolder()
     return folder;
 }
 
+/** A sample's colours, worked out once. */
 const Colours& coloursOf(const fs::path& samples, const std::string& file)
 {
     static std::map<std::string, Colours> known;
