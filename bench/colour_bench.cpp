@@ -9,9 +9,8 @@
 //   processor time (the conversion runs beside the decode), and the
 //   conversion of the kept region against its decode (goal: 10 % at most).
 // Run a Release build by hand: colour_bench [--benchmark_filter=...]
-#include <time.h>
-
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 
