@@ -5,10 +5,12 @@
 //   the shown pixels against Little CMS's own conversion of the decoded
 //   numbers, for an sRGB and a Display P3 screen (goal: mean within 1 level);
 // - speed: a 24 MP Display P3 JPEG against the same JPEG untagged (goal:
-//   1.1 times at most), and the conversion of the kept region against its
-//   decode (goal: 10 % at most).
+//   1.1 times at most), by the clock and by the loading thread's own
+//   processor time (the conversion runs beside the decode), and the
+//   conversion of the kept region against its decode (goal: 10 % at most).
 // Run a Release build by hand: colour_bench [--benchmark_filter=...]
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -158,6 +160,52 @@ void taggedAgainstUntagged(benchmark::State& state)
     const Photos& files = photos();
     bench::sideBySide(
         state, [&files] { return !forms::LoadPicture(files.untagged).isNull(); }, files.tagged, "untagged");
+    // What the conversion adds to the load as the user waits for it, against the untagged load's time.
+    if (state.counters.count("ratio"))
+        state.counters["added_share"] = state.counters["ratio"] - 1;
+}
+
+/** Seconds of processor time the calling thread spent on work, whatever other threads did meanwhile. */
+double threadSecondsOf(const std::function<bool()>& work, bool& ok)
+{
+    const auto now = [] {
+        timespec time {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+    };
+    const double start = now();
+    ok = work() && ok;
+    return now() - start;
+}
+
+/**
+ * The loading thread's own processor time, tagged against untagged, in
+ * turn: what the user waits for when a core is free for the conversion
+ * beside the decode. On a machine whose cores are all busy the wall-clock
+ * ratio above counts the conversion's work wherever it runs.
+ */
+void loadingThreadTagged(benchmark::State& state)
+{
+    const Photos& files = photos();
+    const auto load = [](const QString& path) { return [&path] { return !forms::LoadPicture(path).isNull(); }; };
+    double tagged = 0;
+    double untagged = 0;
+    bool ok = true;
+    bool taggedFirst = true;
+    for (auto _ : state) {
+        const double first = threadSecondsOf(load(taggedFirst ? files.tagged : files.untagged), ok);
+        const double second = threadSecondsOf(load(taggedFirst ? files.untagged : files.tagged), ok);
+        tagged += taggedFirst ? first : second;
+        untagged += taggedFirst ? second : first;
+        state.SetIterationTime(taggedFirst ? first : second);
+        taggedFirst = !taggedFirst;
+    }
+    if (!ok)
+        state.SkipWithError("a load failed");
+    const auto iterations = double(state.iterations());
+    state.counters["tagged_thread_ms"] = tagged / iterations * 1000;
+    state.counters["untagged_thread_ms"] = untagged / iterations * 1000;
+    state.counters["added_share"] = tagged / untagged - 1;
 }
 
 /** The conversion of the kept region alone against the decode that kept it. */
@@ -192,6 +240,7 @@ void conversionAgainstDecode(benchmark::State& state)
 }
 
 BENCHMARK(taggedAgainstUntagged)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(loadingThreadTagged)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(conversionAgainstDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace

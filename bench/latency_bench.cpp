@@ -2,10 +2,12 @@
 // What a user feels: from a click to the pixels on the screen, in the real
 // viewer on a private X server, side by side with anchor programs doing the
 // same work (another viewer started on the file, a decoder, ls -f, a bare web
-// view; the rows about starting and folders are in latency/startrows). One run
-// interleaves the two, each round in turn going first, and leaves the machine
-// idle for some seconds before every click, as a person looking at a picture
-// does. It prints medians, min–max and ratios as a Markdown table.
+// view; the rows about starting and folders are in latency/startrows), or
+// with the viewer itself on a twin of the file (a picture tagged with a colour
+// profile against the same picture untagged). One run interleaves the two,
+// each round in turn going first, and leaves the machine idle for some
+// seconds before every click, as a person looking at a picture does. It
+// prints medians, min–max and ratios as a Markdown table.
 //
 // Run a Release build by hand (needs Xvfb, feh, djpeg and ls):
 //   latency_bench [--rounds N] [--pause SECONDS] [--rows TEXT] [--program FOLDER]
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -35,8 +39,10 @@
 #include "latency/startrows.h"
 #include "latency/xsession.h"
 #include "photo.h"
+#include "taggedpictures.h"
 
 namespace fs = std::filesystem;
+namespace tagged = forms::fixtures::tagged;
 using namespace latency;
 using std::chrono::milliseconds;
 
@@ -54,12 +60,18 @@ const std::pair<int, int> kProbePoints[] = { { 20, 20 }, { 300, 30 }, { 30, 250 
 /** A picture's colour at a point of its own. */
 using Colours = std::function<QRgb(int x, int y)>;
 
+/** How far a probe's colour may stray where its colours come from another decoder or a colour field. */
+constexpr int kTolerance = 24;
+/** ... where they are the viewer's own decoder's numbers, converted as the viewer converts them. */
+constexpr int kExactTolerance = 4;
+
 /** A file the rows open, and how to know its colours. */
 struct Sample {
     std::string file; ///< its name in the samples folder; the folder lists them in this order
     QSize size;
     std::function<void(const fs::path&)> make;
     std::function<Colours(const fs::path&)> colours;
+    int tolerance = kTolerance; ///< how far each channel may stray from colours
 };
 
 /** The probes of screen points that show a picture whose (0, 0) lies at origin. */
@@ -78,6 +90,31 @@ Colours decodedColours(const fs::path& path)
 {
     const auto image = std::make_shared<QImage>(QString::fromStdString(path.string()));
     return [image](int x, int y) { return image->pixel(x, y); };
+}
+
+/**
+ * The colours an sRGB screen shows for a JPEG tagged Display P3: its decoded
+ * numbers converted by Little CMS, around the probes only (the whole
+ * picture would take seconds). The bench's X server carries no screen
+ * profile, which the viewer takes for sRGB.
+ */
+Colours p3ColoursOnSrgb(const fs::path& path)
+{
+    constexpr int kAroundProbes = 512;
+    const QImage numbers = QImage(QString::fromStdString(path.string())).copy(0, 0, kAroundProbes, kAroundProbes);
+    const auto shown = std::make_shared<QImage>(tagged::lcmsConverted(numbers, tagged::displayP3(), {}, false));
+    if (shown->isNull())
+        throw std::runtime_error("Little CMS could not convert " + path.string());
+    return [shown](int x, int y) { return shown->pixel(x, y); };
+}
+
+/** The same 6000 × 4000 photo as a JPEG, with its numbers meant in profile (empty: untagged, sRGB). */
+void writeTwin(const fs::path& path, const QByteArray& profile)
+{
+    const QByteArray jpeg = tagged::jpegOf(bench::photo(6000, 4000), profile, false);
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 void write(const QImage& image, const fs::path& path, const char* format)
@@ -114,7 +151,7 @@ const Sample kBlank { "a-blank.png", QSize(640, 480),
         black.fill(Qt::black);
         write(black, path, "png");
     },
-    [](const fs::path&) { return [](int, int) { return QRgb(0); }; } };
+    [](const fs::path&) { return [](int, int) { return QRgb(0); }; }, kExactTolerance };
 
 const Sample kSamples[] = {
     kBlank,
@@ -124,6 +161,10 @@ const Sample kSamples[] = {
         decodedColours },
     { "d-huge.jpg", QSize(30000, 20000), [](const fs::path& path) { makeHugeJpeg(path, 30000, 20000); },
         [](const fs::path&) { return [](int x, int y) { return bench::field(x, y, 30000, 20000); }; } },
+    { "e-photo-p3.jpg", QSize(6000, 4000), [](const fs::path& path) { writeTwin(path, tagged::displayP3()); },
+        p3ColoursOnSrgb, kExactTolerance },
+    { "f-photo-untagged.jpg", QSize(6000, 4000), [](const fs::path& path) { writeTwin(path, {}); }, decodedColours,
+        kExactTolerance },
 };
 
 int entryOf(const std::string& file)
@@ -147,6 +188,16 @@ fs::path samplesFolder()
             sample.make(folder / sample.file);
     }
     return folder;
+}
+
+/** A sample's colours, worked out once. */
+const Colours& coloursOf(const fs::path& samples, const std::string& file)
+{
+    static std::map<std::string, Colours> known;
+    auto found = known.find(file);
+    if (found == known.end())
+        found = known.emplace(file, kSamples[entryOf(file)].colours(samples / file)).first;
+    return found->second;
 }
 
 // --- the viewer and the anchors -------------------------------------------------------------------
@@ -186,7 +237,10 @@ private:
     std::pair<int, int> m_origin;
 };
 
-/** A program doing the same work as the viewer, started afresh for each trial. */
+/**
+ * A program doing the same work as the viewer, started afresh for each
+ * trial; or the viewer itself clicking a twin of the row's sample.
+ */
 struct Anchor {
     std::string name;
     std::function<std::vector<std::string>(const std::string& file)> command;
@@ -195,6 +249,7 @@ struct Anchor {
      * that shows none (a decoder), whose time ends when it exits.
      */
     std::function<std::optional<std::pair<int, int>>(QSize picture)> origin;
+    std::string twin; ///< set: no program, the viewer clicks this sample instead
 };
 
 const Anchor kFeh {
@@ -207,6 +262,7 @@ const Anchor kFeh {
     [](QSize picture) {
         return std::optional(std::pair { (1280 - picture.width()) / 2, (1024 - picture.height()) / 2 });
     },
+    {},
 };
 const Anchor kDjpeg {
     "djpeg, exec → whole picture decoded",
@@ -214,6 +270,13 @@ const Anchor kDjpeg {
         return std::vector<std::string> { "djpeg", "-outfile", "/dev/null", file };
     },
     [](QSize) { return std::optional<std::pair<int, int>>(); },
+    {},
+};
+const Anchor kUntaggedTwin {
+    "the same JPEG untagged, in the viewer",
+    {},
+    {},
+    "f-photo-untagged.jpg",
 };
 
 /** One line of the table: a click on a sample in the viewer against an anchor program on it. */
@@ -227,6 +290,7 @@ const Row kRows[] = {
     { "click on a 6000×4000 JPEG → its pixels on screen", "b-photo.jpg", &kFeh },
     { "click on a 6000×4000 PNG → its pixels on screen", "c-photo.png", &kFeh },
     { "click on a 30000×20000 JPEG → its pixels on screen", "d-huge.jpg", &kDjpeg },
+    { "click on a 6000×4000 Display P3 JPEG → its converted pixels on screen", "e-photo-p3.jpg", &kUntaggedTwin },
 };
 
 // --- trials ---------------------------------------------------------------------------------------
@@ -242,8 +306,27 @@ struct Figures {
     std::vector<double> viewer, anchor, kept, peak, anchorMemory;
 };
 
-constexpr int kTolerance = 24;
 const milliseconds kTimeout(60000);
+
+/**
+ * A row against a twin times the twin's own pixels: the probes must see
+ * the two apart (a tagged picture's converted colours from its numbers as
+ * they are), or the row would stop the clock before the conversion is done.
+ */
+void checkProbesTellApart(const std::string& sample, const std::string& twin, const fs::path& samples)
+{
+    const std::vector<Probe> ours = probesAt(coloursOf(samples, sample), { 0, 0 }, true);
+    const std::vector<Probe> theirs = probesAt(coloursOf(samples, twin), { 0, 0 }, true);
+    int farthest = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        for (int shift : { 0, 8, 16 }) {
+            const auto channel = [shift](unsigned long rgb) { return int((rgb >> shift) & 0xff); };
+            farthest = std::max(farthest, std::abs(channel(ours[i].rgb) - channel(theirs[i].rgb)));
+        }
+    }
+    if (farthest <= kSamples[entryOf(sample)].tolerance)
+        throw std::runtime_error("the probes cannot tell " + sample + " from " + twin);
+}
 
 void pause(const Settings& settings)
 {
@@ -254,12 +337,18 @@ void pause(const Settings& settings)
 void showBlank(XSession& x, Viewer& viewer, const fs::path& samples)
 {
     viewer.clickEntry(entryOf(kBlank.file));
-    if (!x.waitFor(probesAt(kBlank.colours(samples / kBlank.file), viewer.pictureOrigin(), true), 0, 0, 4, kTimeout))
+    if (!x.waitFor(probesAt(kBlank.colours(samples / kBlank.file), viewer.pictureOrigin(), true), 0, 0,
+            kBlank.tolerance, kTimeout))
         throw std::runtime_error("the blank picture did not show");
 }
 
-void viewerTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples, const Row& row,
-    const Colours& colours, Figures& figures)
+/**
+ * The milliseconds from a click on sample in the viewer until its colours
+ * show, after the blank picture and the idle pause; memory, when given,
+ * gets what the viewer keeps and its peak above idle.
+ */
+double viewerClick(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples,
+    const std::string& sample, const Colours& colours, Figures* memory)
 {
     showBlank(x, viewer, samples);
     pause(settings);
@@ -267,21 +356,35 @@ void viewerTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs
     resetPeak(viewer.pid());
     const std::vector<Probe> probes = probesAt(colours, viewer.pictureOrigin(), true);
     const auto start = Clock::now();
-    viewer.clickEntry(entryOf(row.sample));
-    const auto shown = x.waitFor(probes, 0, 0, kTolerance, kTimeout);
+    viewer.clickEntry(entryOf(sample));
+    const auto shown = x.waitFor(probes, 0, 0, kSamples[entryOf(sample)].tolerance, kTimeout);
     if (!shown) {
         x.saveScreen("/tmp/latency-failure.ppm");
-        throw std::runtime_error("the viewer did not show " + row.sample + " (screen in /tmp/latency-failure.ppm)");
+        throw std::runtime_error("the viewer did not show " + sample + " (screen in /tmp/latency-failure.ppm)");
     }
-    figures.viewer.push_back(millisecondsBetween(start, *shown));
-    std::this_thread::sleep_for(milliseconds(500));
-    figures.kept.push_back(statusMegabytes(viewer.pid(), "VmRSS") - idle);
-    figures.peak.push_back(statusMegabytes(viewer.pid(), "VmHWM") - idle);
+    const double milliseconds = millisecondsBetween(start, *shown);
+    if (memory) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        memory->kept.push_back(statusMegabytes(viewer.pid(), "VmRSS") - idle);
+        memory->peak.push_back(statusMegabytes(viewer.pid(), "VmHWM") - idle);
+    }
+    return milliseconds;
+}
+
+void viewerTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples, const Row& row,
+    const Colours& colours, Figures& figures)
+{
+    figures.viewer.push_back(viewerClick(x, viewer, settings, samples, row.sample, colours, &figures));
 }
 
 void anchorTrial(XSession& x, Viewer& viewer, const Settings& settings, const fs::path& samples, const Row& row,
     const Colours& colours, Figures& figures)
 {
+    if (!row.anchor->twin.empty()) {
+        const std::string& twin = row.anchor->twin;
+        figures.anchor.push_back(viewerClick(x, viewer, settings, samples, twin, coloursOf(samples, twin), nullptr));
+        return;
+    }
     showBlank(x, viewer, samples);
     pause(settings);
     const auto origin = row.anchor->origin(kSamples[entryOf(row.sample)].size);
@@ -359,7 +462,9 @@ int run(int argc, char** argv)
             && row.sample.find(settings.rowFilter) == std::string::npos)
             continue;
         rows.push_back(&row);
-        colours.push_back(kSamples[entryOf(row.sample)].colours(samples / row.sample));
+        colours.push_back(coloursOf(samples, row.sample));
+        if (!row.anchor->twin.empty())
+            checkProbesTellApart(row.sample, row.anchor->twin, samples);
     }
     std::vector<Figures> figures(rows.size());
     if (!rows.empty()) {

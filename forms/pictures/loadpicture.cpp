@@ -158,20 +158,69 @@ QImage keptPixels(const QSize& size, QImage::Format format)
     return prepared.isNull() ? QImage(size, format) : prepared;
 }
 
+/** The picture, the whole picture's size in its own pixels and what its colours mean. */
+struct Decoded {
+    QImage image;
+    QSize pixelSize;
+    QByteArray profile; ///< empty for sRGB
+    bool cmyk = false; ///< image holds inverted CMYK, for profile
+    bool onScreen = false; ///< image already holds the screen's colours: profile and cmyk are spent
+};
+
+Decoded decodedOf(readers::Result&& result)
+{
+    const QSize whole = result.wholeSize();
+    return { std::move(result.image), whole, std::move(result.profile), result.cmyk };
+}
+
+/**
+ * A picture's colours as the screen's profile shows them. A profile that
+ * cannot be used leaves the picture as an untagged one: sRGB.
+ */
+void toScreenColours(QImage& image, const QByteArray& profile, bool cmyk, colour::Cores cores)
+{
+    const colour::Pixels pixels = cmyk ? colour::Pixels::InvertedCmyk : colour::Pixels::Rgb;
+    if (colour::toScreenColours(image, profile, pixels, cores))
+        return;
+    if (cmyk)
+        invertedCmykToRgb(image);
+    colour::toScreenColours(image, {}, colour::Pixels::Rgb, cores);
+}
+
+void toScreenColours(Decoded& decoded)
+{
+    if (!decoded.onScreen)
+        toScreenColours(decoded.image, decoded.profile, decoded.cmyk, colour::Cores::All);
+}
+
 /**
  * A JPEG or PNG decoded by our own readers, straight into the pixels of the
- * region a screen can show; nothing when they leave the file to Qt's.
+ * region a screen can show; nothing when they leave the file to Qt's. A
+ * JPEG's kept pixels take the screen's colours on one core while the other
+ * decodes the rows below them.
  */
-std::optional<readers::Result> decodeRegion(QImageReader& reader, OpenFile& file, const QString& path)
+std::optional<Decoded> decodeRegion(QImageReader& reader, OpenFile& file, const QString& path)
 {
     if (reader.format() == "jpeg") {
-        const JpegRequest request { reader.size(), reader.transformation(), pictureRegion(), budgetLeft(), true };
-        return readers::pictureOf(readJpeg(sourceOf(file), request, keptPixels), path);
+        JpegRequest request { reader.size(), reader.transformation(), pictureRegion(), budgetLeft(), true, {} };
+        bool onScreen = false;
+        request.besideRowsBelow = [&onScreen](QImage& kept, const QByteArray& profile, bool cmyk) {
+            toScreenColours(kept, profile, cmyk, colour::Cores::One);
+            onScreen = true;
+        };
+        std::optional<readers::Result> jpeg = readers::pictureOf(readJpeg(sourceOf(file), request, keptPixels), path);
+        if (!jpeg)
+            return std::nullopt;
+        Decoded decoded = decodedOf(std::move(*jpeg));
+        decoded.onScreen = onScreen;
+        return decoded;
     }
     // Qt's reader turns no PNG; should a later one, the generic path keeps doing it.
-    if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
-        return readers::pictureOf(
-            readPng(sourceOf(file), PngRequest { reader.size(), pictureRegion(), budgetLeft() }, keptPixels), path);
+    if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone) {
+        const PngRequest request { reader.size(), pictureRegion(), budgetLeft() };
+        if (std::optional<readers::Result> png = readers::pictureOf(readPng(sourceOf(file), request, keptPixels), path))
+            return decodedOf(std::move(*png));
+    }
     return std::nullopt;
 }
 
@@ -179,20 +228,6 @@ std::optional<readers::Result> decodeRegion(QImageReader& reader, OpenFile& file
 readers::Limits ownLimits()
 {
     return { budgetLeft(), pictureRegion() };
-}
-
-/** The picture, the whole picture's size in its own pixels and what its colours mean. */
-struct Decoded {
-    QImage image;
-    QSize pixelSize;
-    QByteArray profile; ///< empty for sRGB
-    bool cmyk = false; ///< image holds inverted CMYK, for profile
-};
-
-Decoded decodedOf(readers::Result&& result)
-{
-    const QSize whole = result.wholeSize();
-    return { std::move(result.image), whole, std::move(result.profile), result.cmyk };
 }
 
 /** A file Qt's readers refuse: the kinds they leave out go to readers of our own, anything else is undecodable. */
@@ -229,8 +264,8 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
         return refusedByQt(device, path);
     if (failsStreamCheck(reader.format(), device))
         throw RuntimeError(InvalidPicture, path);
-    if (std::optional<readers::Result> region = decodeRegion(reader, file, path))
-        return decodedOf(std::move(*region));
+    if (std::optional<Decoded> region = decodeRegion(reader, file, path))
+        return std::move(*region);
     const qint64 bytes = decodedBytes(reader.size());
     if (bytes > budgetLeft())
         throw RuntimeError(OutOfMemory, path);
@@ -241,20 +276,6 @@ Decoded decode(QIODevice& device, OpenFile& file, const QString& path)
     const QSize size = image.size();
     QByteArray profile = profileOfQtsPicture(format, image, file);
     return { std::move(image), size, std::move(profile) };
-}
-
-/**
- * The picture's colours as the screen's profile shows them. A profile that
- * cannot be used leaves the picture as an untagged one: sRGB.
- */
-void toScreenColours(Decoded& decoded)
-{
-    const colour::Pixels pixels = decoded.cmyk ? colour::Pixels::InvertedCmyk : colour::Pixels::Rgb;
-    if (colour::toScreenColours(decoded.image, decoded.profile, pixels))
-        return;
-    if (decoded.cmyk)
-        invertedCmykToRgb(decoded.image);
-    colour::toScreenColours(decoded.image, {});
 }
 
 /** Bytes a shown pixmap holds, at its real depth. */

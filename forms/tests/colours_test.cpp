@@ -13,6 +13,7 @@
 
 #include "pictures/colourconversion.h"
 #include "pictures/loadpicture.h"
+#include "pictures/region.h"
 #include "picturetestkit.h"
 #include "taggedpictures.h"
 #include "temptree.h"
@@ -23,9 +24,13 @@ namespace tagged = forms::fixtures::tagged;
 
 namespace {
 
-/** Puts the screen's profile back to sRGB after each test. */
+/** Puts the screen's profile back to sRGB and the kept region back to the whole picture after each test. */
 struct ColourFixture : ::testing::Test {
-    void TearDown() override { colour::setScreenProfile({}); }
+    void TearDown() override
+    {
+        colour::setScreenProfile({});
+        setPictureRegion(QSize());
+    }
 };
 
 /** The largest difference of one channel; 256 when a picture is missing or the sizes differ. */
@@ -135,6 +140,95 @@ TEST_F(ColourFixture, EveryColourConvertsAsLittleCmsConvertsIt)
             EXPECT_EQ(converted.convertToFormat(QImage::Format_Alpha8), numbers.convertToFormat(QImage::Format_Alpha8));
         }
     }
+}
+
+/** A picture of colour, grey and alpha ramps whose row count is prime: it splits unevenly into bands. */
+QImage unevenRows(bool grey)
+{
+    QImage picture(1201, 1031, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int level = (x * 7 + y * 3) % 256;
+            row[x] = grey ? qRgba(level, level, level, (x + y) % 256) : qRgba(x % 256, y % 256, level, (x + y) % 256);
+        }
+    }
+    return picture;
+}
+
+TEST_F(ColourFixture, ConvertingInBandsGivesEveryRowAsOneThreadDoes)
+{
+    const struct {
+        const char* name;
+        QByteArray profile;
+        bool grey;
+        QImage::Format format;
+    } rows[] = {
+        { "P3, by tables", tagged::displayP3(), false, QImage::Format_ARGB32 },
+        { "P3 premultiplied, by the engine", tagged::displayP3(), false, QImage::Format_ARGB32_Premultiplied },
+        { "linear grey, by its levels", tagged::linearGrey(), true, QImage::Format_ARGB32 },
+        { "Adobe RGB, opaque", tagged::adobeRgb(), false, QImage::Format_RGB32 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage numbers = unevenRows(row.grey).convertToFormat(row.format);
+        QImage bands = numbers;
+        QImage oneThread = numbers;
+        ASSERT_TRUE(colour::toScreenColours(bands, row.profile, colour::Pixels::Rgb, colour::Cores::All));
+        ASSERT_TRUE(colour::toScreenColours(oneThread, row.profile, colour::Pixels::Rgb, colour::Cores::One));
+        EXPECT_GT(tagged::meanDifference(
+                      oneThread.convertToFormat(QImage::Format_RGB32), numbers.convertToFormat(QImage::Format_RGB32)),
+            1.0);
+        EXPECT_EQ(bands, oneThread);
+    }
+    // CMYK goes through the engine's own transform, shared by the bands.
+    QImage inks = unevenRows(false).convertToFormat(QImage::Format_RGB32);
+    QImage bands = inks;
+    ASSERT_TRUE(colour::toScreenColours(bands, tagged::cmykProfile(), colour::Pixels::InvertedCmyk));
+    ASSERT_TRUE(colour::toScreenColours(inks, tagged::cmykProfile(), colour::Pixels::InvertedCmyk, colour::Cores::One));
+    EXPECT_EQ(bands, inks);
+}
+
+/** A JPEG with a frame header where only the end marker may be: the decode fails after the last row. */
+QByteArray badMarkerAtTheEnd(QByteArray jpeg)
+{
+    jpeg.insert(jpeg.size() - 2, QByteArray::fromHex("ffc0ffff"));
+    return jpeg;
+}
+
+TEST_F(ColourFixture, AJpegsKeptRowsConvertWhileTheRowsBelowAreDecoded)
+{
+    // The kept region is the top of a taller picture, so the rows below are still being decoded meanwhile.
+    fixtures::TempTree tree;
+    const QImage picture = tagged::sample(96, 160, false);
+    const QByteArray p3 = tagged::displayP3();
+    const QString taggedPath = tree.file(QStringLiteral("tagged.jpg"), kJpeg(picture, p3, false));
+    const QString blindPath = tree.file(QStringLiteral("blind.jpg"), kJpeg(picture, {}, false));
+    QImage inks(64, 160, QImage::Format_RGB32);
+    for (int y = 0; y < inks.height(); ++y) {
+        for (int x = 0; x < inks.width(); ++x)
+            inks.setPixel(x, y, qRgba(x * 4, y, 255 - x * 4, y < 16 ? 0 : y));
+    }
+    const QByteArray cmyk = tagged::cmykJpegOf(inks, tagged::cmykProfile());
+    const QString cmykPath = tree.file(QStringLiteral("cmyk.jpg"), cmyk);
+    const QSize region(48, 40);
+    setPictureRegion(region);
+    const QImage numbers = shown(blindPath);
+    ASSERT_EQ(numbers.size(), region);
+    for (const QByteArray& screen : { QByteArray(), p3 }) {
+        SCOPED_TRACE(screen.isEmpty() ? "sRGB screen" : "P3 screen");
+        colour::setScreenProfile(screen);
+        EXPECT_LE(levelsApart(shown(taggedPath), tagged::lcmsConverted(numbers, p3, screen, false)), 1);
+        EXPECT_LE(levelsApart(shown(blindPath), tagged::lcmsConverted(numbers, {}, screen, false)), 1);
+        const QImage stored = tagged::decodedCmyk(cmyk).copy(QRect(QPoint(0, 0), region));
+        EXPECT_LE(
+            levelsApart(shown(cmykPath), tagged::lcmsConverted(stored, tagged::cmykProfile(), screen, false, true)), 1);
+    }
+    // Damage after the last row: the picture opens or is refused just as when it is decoded whole.
+    const QString damaged = tree.file(QStringLiteral("damaged.jpg"), badMarkerAtTheEnd(kJpeg(picture, p3, false)));
+    const int regionError = fixtures::errorOf(damaged);
+    setPictureRegion(QSize(100000, 100000));
+    EXPECT_EQ(regionError, fixtures::errorOf(damaged));
 }
 
 TEST_F(ColourFixture, UntaggedAndSrgbTaggedPicturesKeepTheirNumbersOnAnSrgbScreen)

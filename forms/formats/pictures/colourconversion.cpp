@@ -522,15 +522,16 @@ void convertBand(const Conversion& conversion, const Layout& layout, const Band&
 }
 
 /**
- * Converts every row in place, a large picture in bands on every core: the
- * engine's transforms and the shortcuts may be used by several threads at once.
+ * Converts every row in place, a large picture in bands on every core
+ * unless told to keep to one: the engine's transforms and the shortcuts may
+ * be used by several threads at once.
  */
-void convertRows(const Conversion& conversion, const Layout& layout, QImage& image)
+void convertRows(const Conversion& conversion, const Layout& layout, QImage& image, Cores cores = Cores::All)
 {
     constexpr qint64 kPixelsPerBand = qint64(256) * 1024;
     const qint64 area = qint64(image.width()) * image.height();
-    const int bands
-        = int(std::clamp<qint64>(area / kPixelsPerBand, 1, std::max(1U, std::thread::hardware_concurrency())));
+    const unsigned threads = cores == Cores::One ? 1U : std::max(1U, std::thread::hardware_concurrency());
+    const int bands = int(std::clamp<qint64>(area / kPixelsPerBand, 1, threads));
     const int rowsPerBand = (image.height() + bands - 1) / bands;
     uchar* const pixels = image.bits(); // detached here, once, before the threads share the rows
     const qsizetype stride = image.bytesPerLine();
@@ -606,12 +607,12 @@ bool isCmykProfile(QByteArrayView profile)
     return !profile.isEmpty() && headerSpace(profile) == cmsSigCmykData;
 }
 
-bool toScreenColours(QImage& image, QByteArrayView icc, Pixels pixels)
+bool toScreenColours(QImage& image, QByteArrayView icc, Pixels pixels, Cores cores)
 {
     if (image.isNull())
         return true;
     if (profilesIgnored() && !icc.isEmpty())
-        return pixels == Pixels::Rgb ? toScreenColours(image, {}) : false;
+        return pixels == Pixels::Rgb ? toScreenColours(image, {}, Pixels::Rgb, cores) : false;
     const Screen screen = currentScreen();
     if (icc.isEmpty() && screen.profile.isEmpty() && pixels == Pixels::Rgb)
         return true; // sRGB on an sRGB screen: nothing to convert
@@ -644,7 +645,7 @@ bool toScreenColours(QImage& image, QByteArrayView icc, Pixels pixels)
         image.convertTo(QImage::Format_ARGB32);
     if (grey && !allGrey(image))
         return false;
-    convertRows(conversion, layout, image);
+    convertRows(conversion, layout, image, cores);
     return true;
 }
 

@@ -39,6 +39,12 @@ enum class Pixels {
     InvertedCmyk, ///< C, M, Y, K bytes in each 32-bit pixel, inverted as Adobe's writers store them
 };
 
+/** How many of the machine's cores the conversion of a large picture may take. */
+enum class Cores {
+    All, ///< its rows in bands, one on each core
+    One, ///< the calling thread's alone (beside other work that keeps the other cores busy)
+};
+
 /**
  * Converts image in place from profile (an ICC profile; empty means sRGB)
  * to the screen's profile. Pictures whose profile the screen's equals
@@ -47,7 +53,7 @@ enum class Pixels {
  * of another colour space, or beyond the converter's memory): image is
  * then unchanged, and CMYK pixels still need converting by the caller
  */
-bool toScreenColours(QImage& image, QByteArrayView profile, Pixels pixels = Pixels::Rgb);
+bool toScreenColours(QImage& image, QByteArrayView profile, Pixels pixels = Pixels::Rgb, Cores cores = Cores::All);
 
 /** Whether a profile names CMYK as its colour space (its header alone, not checked further). */
 bool isCmykProfile(QByteArrayView profile);

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs: the message codes.
@@ -134,17 +138,17 @@ qint64 coefficientBytes(const jpeg_decompress_struct& info)
 }
 
 /**
- * Reads the rows of region into image and decodes every other row of the
- * file without keeping it: the rows above and below are entropy-decoded
- * and skipped, and the last row is read so that none is left unchecked.
+ * Reads the rows of region into image: the rows above it are
+ * entropy-decoded and skipped, the decoder stops after its last row.
  */
-void readRegion(jpeg_decompress_struct& info, const QRect& region, JDIMENSION croppedLeft, QImage& image)
+void readKeptRows(jpeg_decompress_struct& info, const QRect& region, JDIMENSION croppedLeft, QImage& image)
 {
     const std::size_t shift = std::size_t(JDIMENSION(region.x()) - croppedLeft) * 4;
     const std::size_t rowBytes = std::size_t(region.width()) * 4;
     const bool direct = shift == 0 && info.output_width == JDIMENSION(region.width());
-    JSAMPARRAY scratch = (*info.mem->alloc_sarray)(
-        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, direct ? 1 : 16);
+    JSAMPARRAY scratch = direct
+        ? nullptr
+        : (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 16);
     if (region.y() > 0)
         jpeg_skip_scanlines(&info, JDIMENSION(region.y()));
     const auto end = JDIMENSION(region.y() + region.height());
@@ -160,11 +164,66 @@ void readRegion(jpeg_decompress_struct& info, const QRect& region, JDIMENSION cr
         for (JDIMENSION i = 0; !direct && i < got; ++i)
             std::memcpy(pixels + stride * (first - JDIMENSION(region.y()) + i), scratch[i] + shift, rowBytes);
     }
+}
+
+/**
+ * Decodes every row below the kept ones without keeping it: they are
+ * entropy-decoded and skipped, and the last row is read so that none is
+ * left unchecked. The kept pixels are not touched.
+ */
+void readRowsBelow(jpeg_decompress_struct& info)
+{
     if (info.output_scanline + 1 < info.output_height)
         jpeg_skip_scanlines(&info, info.output_height - 1 - info.output_scanline);
-    if (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, scratch, 1);
+    if (info.output_scanline < info.output_height) {
+        JSAMPARRAY last
+            = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1);
+        jpeg_read_scanlines(&info, last, 1);
+    }
 }
+
+/** Work on the kept pixels that runs on a thread of its own while the decoder reads the rows below them. */
+class WorkBeside {
+public:
+    WorkBeside() = default;
+    WorkBeside(const WorkBeside&) = delete;
+    WorkBeside& operator=(const WorkBeside&) = delete;
+    ~WorkBeside() { wait(); }
+
+    /** Starts work on its thread, or does it here when no thread can be had. */
+    void start(const std::function<void()>& work)
+    {
+        const auto caught = [this, work] {
+            try {
+                work();
+            } catch (...) {
+                m_failure = std::current_exception();
+            }
+        };
+        try {
+            m_thread = std::thread(caught);
+        } catch (const std::system_error&) {
+            caught();
+        }
+    }
+
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    /** Throws what the work threw, once it has ended (an exception cannot leave its thread). */
+    void rethrow() const
+    {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    std::thread m_thread;
+    std::exception_ptr m_failure;
+};
 
 using readers::Outcome;
 
@@ -224,7 +283,7 @@ struct Found {
  * jumps back here and must skip nothing that needs cleaning up.
  */
 Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source, const ByteSource& file,
-    const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image, Found& found)
+    const JpegRequest& request, const PixelsFor& pixelsFor, QImage& image, Found& found, WorkBeside& beside)
 {
     info.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = leaveDecode;
@@ -261,10 +320,14 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
     JDIMENSION width = std::min(info.output_width, JDIMENSION(region.x() + region.width() + margin)) - left;
     if (width < info.output_width)
         jpeg_crop_scanline(&info, &left, &width);
-    readRegion(info, region, left, image);
-    jpeg_finish_decompress(&info);
+    readKeptRows(info, region, left, image);
     if (cmyk && !found.cmyk)
         invertedCmykToRgb(image);
+    // Nothing below touches the kept pixels until the work beside is waited for.
+    if (request.besideRowsBelow && info.output_scanline < info.output_height)
+        beside.start([&request, &image, &found] { request.besideRowsBelow(image, found.profile, found.cmyk); });
+    readRowsBelow(info);
+    jpeg_finish_decompress(&info);
     return Outcome::Decoded;
 }
 
@@ -308,8 +371,11 @@ readers::Result readJpeg(const ByteSource& file, const JpegRequest& request, con
     auto source = std::make_unique<FileSource>();
     QImage image;
     Found found;
-    const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image, found);
+    WorkBeside beside; // after the image: should anything throw, the work ends before its pixels go
+    const Outcome outcome = decode(info, trap, *source, file, request, pixelsFor, image, found, beside);
+    beside.wait();
     jpeg_destroy_decompress(&info);
+    beside.rethrow();
     if (outcome != Outcome::Decoded)
         return { outcome, {} };
     readers::Result result { Outcome::Decoded, readers::upright(std::move(image), request.turn),

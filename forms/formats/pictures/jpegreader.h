@@ -36,6 +36,14 @@ struct JpegRequest {
     QSize region; ///< the most of the upright picture's top-left corner to keep; invalid keeps it all
     qint64 budget = 0; ///< bytes the kept pixels and the decoder's whole-picture buffers may take
     bool keepCmyk = false; ///< CMYK with a CMYK profile is left as CMYK, for the colour conversion
+    /**
+     * Work on the kept pixels (given the file's ICC profile and whether they
+     * are still CMYK) that runs on a second thread once the kept rows are
+     * decoded, while the decoder goes on through the rows below them. The
+     * reader waits for it before it returns, whatever the outcome. It is not
+     * run when no row is left to decode below the kept ones.
+     */
+    std::function<void(QImage& kept, const QByteArray& profile, bool cmyk)> besideRowsBelow;
 };
 
 /**
@@ -44,6 +52,7 @@ struct JpegRequest {
  * and YCCK converted row by row, unless kept for a CMYK profile). Every row
  * of the file is still decoded, so damage below the region counts. The
  * result carries the ICC profile of the APP2 markers, joined in order.
+ * request.besideRowsBelow, when set, may work on the kept pixels meanwhile.
  * @return NotThisFormat for a size other than `expected`; Malformed when the
  * data cannot be decoded or is far too short for the blocks the header
  * declares; TooLarge when the kept pixels and, for a progressive file, the

@@ -14,8 +14,9 @@ Result decodeStream(QByteArrayView stream, const char* format, const Limits& lim
 {
     const ByteSource source = bytesOf(stream);
     if (std::strcmp(format, "jpeg") == 0)
-        return readJpeg(
-            source, JpegRequest { {}, QImageIOHandler::TransformationNone, limits.region, limits.budget }, plainPixels);
+        return readJpeg(source,
+            JpegRequest { {}, QImageIOHandler::TransformationNone, limits.region, limits.budget, false, {} },
+            plainPixels);
     if (std::strcmp(format, "png") == 0)
         return readPng(source, PngRequest { {}, limits.region, limits.budget }, plainPixels);
     return { Outcome::Malformed, {} };
