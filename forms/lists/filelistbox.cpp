@@ -209,10 +209,12 @@ void FileListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bot
 {
     // Every row takes the first row's size, so names brought by the sort change no row's place; the list
     // view would lay all its rows out again for any change, tens of milliseconds for a million rows.
-    if (uniformItemSizes() && topLeft.row() > 0)
+    if (uniformItemSizes() && topLeft.row() > 0) {
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): the list view's own override is the layout skipped here
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-    else
-        QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 int FileListBox::rowsOnScreen() const
