@@ -8,7 +8,9 @@
 // read (goal: 50 ms at most). RTF shapes that once exhausted memory or froze
 // the window (thousands of fonts and formats, tab stops, a gigabyte of
 // formatting words), side by side: first screen, longest stall and peak
-// memory against their goals.
+// memory against their goals. Beside a longest stall: the thread's own
+// processor time in it, its time waiting for a processor, and the longest
+// stall of the event loop with nothing to do, the machine's own share.
 // Run a Release build by hand: bigtext_bench [--benchmark_filter=...]
 // The files are made in $ORBALUX_BENCH_DIR (default: the temporary folder).
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include "components/richtextbox.h"
 #include "paintwatch.h"
 #include "runtime/fonts.h"
+#include "stallwatch.h"
 #include "text/pagedtext.h"
 #include "text/plaintextview.h"
 #include "text/richtextview.h"
@@ -254,22 +257,7 @@ void BM_PlainFirstScreen(benchmark::State& state)
         state.SetIterationTime(firstScreen(shown, path) / 1000);
 }
 
-/** The longest the event loop waits, from now until done() holds, measured with a 1 ms timer. */
-double longestStallUntil(const std::function<bool()>& done)
-{
-    double longest = 0;
-    Clock::time_point lastTick = Clock::now();
-    QTimer ticks;
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        longest = std::max(longest, millisecondsSince(lastTick));
-        lastTick = Clock::now();
-    });
-    ticks.start();
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return std::max(longest, millisecondsSince(lastTick));
-}
+using bench::longestStallUntil;
 
 /**
  * Milliseconds to the first screenful of an RTF document; then, while the
@@ -292,6 +280,7 @@ void BM_RtfFirstScreen(benchmark::State& state)
         shown.box.setFileName(QString());
     }
     state.counters["file_mb"] = static_cast<double>(QFileInfo(path).size()) / kMegabyte;
+    state.counters["idle_stall_ms"] = bench::idleStall();
     state.counters["longest_stall_ms"] = longestStall;
 }
 
@@ -383,7 +372,7 @@ void BM_RtfShapes(benchmark::State& state)
     state.SetLabel(QFileInfo(path).fileName().toStdString());
     ShownBox shown;
     double firstScreenMs = 0;
-    double longestStall = 0;
+    bench::Stall longestStall;
     double peakGrowth = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents();
@@ -391,14 +380,22 @@ void BM_RtfShapes(benchmark::State& state)
         double peak = before;
         int tick = 0;
         Clock::time_point lastTick = Clock::now();
+        bench::ThreadTimes lastTimes = bench::ThreadTimes::now();
+        const auto stallEnds = [&] {
+            const bench::ThreadTimes times = bench::ThreadTimes::now();
+            const double gap = millisecondsSince(lastTick);
+            if (gap > longestStall.ms)
+                longestStall = bench::Stall { gap, times.cpuMs - lastTimes.cpuMs, times.queuedMs - lastTimes.queuedMs };
+        };
         QTimer ticks;
         ticks.setInterval(1);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, millisecondsSince(lastTick));
+            stallEnds();
             // Reading the figure walks the process's page tables: every 16th tick, its time no stall of the view.
             if (++tick % 16 == 0)
                 peak = std::max(peak, pssMegabytes());
             lastTick = Clock::now();
+            lastTimes = bench::ThreadTimes::now();
         });
         PaintWatch watch;
         shown.box.richTextView()->viewport()->installEventFilter(&watch);
@@ -414,7 +411,7 @@ void BM_RtfShapes(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         // The whole document painted.
         shown.box.richTextView()->viewport()->repaint();
-        longestStall = std::max(longestStall, millisecondsSince(lastTick));
+        stallEnds();
         ticks.stop();
         peakGrowth = std::max(peakGrowth, std::max(peak, pssMegabytes()) - before);
         state.SetIterationTime(screenMs / 1000);
@@ -423,8 +420,11 @@ void BM_RtfShapes(benchmark::State& state)
     }
     state.counters["file_mb"] = fileMegabytes;
     state.counters["first_screen_ms"] = firstScreenMs;
-    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["longest_stall_ms"] = longestStall.ms;
+    state.counters["stall_cpu_ms"] = longestStall.cpuMs;
+    state.counters["stall_queued_ms"] = longestStall.queuedMs;
     state.counters["pss_peak_growth_mb"] = peakGrowth;
+    state.counters["idle_stall_ms"] = bench::idleStall();
     state.counters["pss_goal_mb"] = 4 * fileMegabytes + 64;
 }
 
@@ -444,21 +444,24 @@ void BM_CopyStall(benchmark::State& state)
     ShownBox shown;
     shown.box.setFileName(path);
     forms::PlainTextView* view = shown.box.plainTextView();
-    double longestStall = 0;
+    bench::Stall longestStall;
     for (auto _ : state) {
         QApplication::clipboard()->clear();
         view->selectAll();
         const Clock::time_point start = Clock::now();
         view->copy();
-        longestStall = std::max(longestStall, longestStallUntil([view] { return !view->copying(); }));
+        const bench::Stall stall = bench::longestStallOf([view] { return !view->copying(); });
+        if (stall.ms > longestStall.ms)
+            longestStall = stall;
         state.SetIterationTime(millisecondsSince(start) / 1000);
     }
     // The same wait with nothing copied: what the machine's other work costs the event loop meanwhile.
-    const Clock::time_point idleStart = Clock::now();
-    state.counters["idle_stall_ms"] = longestStallUntil([idleStart] { return millisecondsSince(idleStart) > 2000; });
+    state.counters["idle_stall_ms"] = bench::idleStall();
     state.counters["file_mb"] = static_cast<double>(QFileInfo(path).size()) / kMegabyte;
     state.counters["copied_mchars"] = static_cast<double>(QApplication::clipboard()->text().size()) / 1e6;
-    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["longest_stall_ms"] = longestStall.ms;
+    state.counters["stall_cpu_ms"] = longestStall.cpuMs;
+    state.counters["stall_queued_ms"] = longestStall.queuedMs;
 }
 
 BENCHMARK(BM_PlainFirstScreen)

@@ -42,6 +42,7 @@
 #include "lists/dirlistbox.h"
 #include "lists/filelistbox.h"
 #include "lists/filelistmodel.h"
+#include "stallwatch.h"
 
 namespace {
 
@@ -434,8 +435,10 @@ double threadCpuMilliseconds()
  * rest of the list is in order, the longest the event loop waits, measured
  * with a 1 ms timer, and the most processor time this thread spent between
  * two ticks (on a busy machine the wait also holds the time the system gave
- * to other programs). With range(1) set, the user pages down through the
- * list meanwhile, one page every 20 ms.
+ * to other programs); of the longest wait, the thread's own processor time
+ * and its time waiting for a processor; then the longest wait of the event
+ * loop with nothing to do, the machine's own share. With range(1) set, the
+ * user pages down through the list meanwhile, one page every 20 ms.
  */
 void BM_StallsAfterFirstRows(benchmark::State& state)
 {
@@ -451,7 +454,7 @@ void BM_StallsAfterFirstRows(benchmark::State& state)
     PaintWatch watch(list.viewport());
     window.show();
     const auto* model = qobject_cast<const forms::FileListModel*>(list.model());
-    double longest = 0;
+    bench::Stall longest;
     double busiest = 0;
     for (auto _ : state) {
         watch.arm();
@@ -467,14 +470,21 @@ void BM_StallsAfterFirstRows(benchmark::State& state)
         const Clock::time_point firstRows = watch.paintedAt();
         Clock::time_point lastTick = Clock::now();
         double lastTickCpu = threadCpuMilliseconds();
-        double stall = 0;
+        bench::ThreadTimes lastTimes = bench::ThreadTimes::now();
+        const auto stallEnds = [&] {
+            const double gap = millisecondsSince(lastTick);
+            const bench::ThreadTimes times = bench::ThreadTimes::now();
+            if (gap > longest.ms)
+                longest = bench::Stall { gap, times.cpuMs - lastTimes.cpuMs, times.queuedMs - lastTimes.queuedMs };
+        };
         QTimer ticks;
         ticks.setInterval(1);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            stall = std::max(stall, millisecondsSince(lastTick));
+            stallEnds();
             busiest = std::max(busiest, threadCpuMilliseconds() - lastTickCpu);
             lastTick = Clock::now();
             lastTickCpu = threadCpuMilliseconds();
+            lastTimes = bench::ThreadTimes::now();
         });
         QTimer pages;
         pages.setInterval(20);
@@ -487,13 +497,15 @@ void BM_StallsAfterFirstRows(benchmark::State& state)
             pages.start();
         while (!model->isComplete())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        stall = std::max(stall, millisecondsSince(lastTick));
+        stallEnds();
         state.SetIterationTime(secondsSince(firstRows));
-        longest = std::max(longest, stall);
     }
     state.counters["listed"] = list.ListCount();
-    state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_ms"] = longest.ms;
+    state.counters["stall_cpu_ms"] = longest.cpuMs;
+    state.counters["stall_queued_ms"] = longest.queuedMs;
     state.counters["longest_stall_cpu_ms"] = busiest;
+    state.counters["idle_stall_ms"] = bench::idleStall();
 }
 
 double fastest(const std::vector<double>& times)

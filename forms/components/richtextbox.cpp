@@ -62,7 +62,7 @@ RichTextBox::RichTextBox(QWidget* parent)
 
 RichTextBox::~RichTextBox()
 {
-    stopReadingRtf();
+    replacingShown();
 }
 
 void RichTextBox::setFileName(const QString& path)
@@ -84,13 +84,6 @@ void RichTextBox::setFileName(const QString& path)
         throw RuntimeError(OutOfMemory, path);
     }
     m_fileName = path;
-    shownAnew();
-}
-
-void RichTextBox::shownAnew()
-{
-    ++m_shown;
-    m_readErrorReported = false;
 }
 
 void RichTextBox::readFailed(const RuntimeError& error)
@@ -114,7 +107,7 @@ void RichTextBox::showRichText(std::shared_ptr<const TextFile> file)
     RtfDocument document = readRtfFile(*file, inParts ? rtfFirstPart : file->size());
     if (document.overBudget)
         throw RuntimeError(OutOfMemory, file->path());
-    stopReadingRtf();
+    replacingShown();
     m_rich->setDocument(std::move(document));
     m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
@@ -124,7 +117,7 @@ void RichTextBox::showRichText(std::shared_ptr<const TextFile> file)
 
 void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
 {
-    const quint64 shown = m_rtfShown;
+    const quint64 shown = m_shown;
     const RichTextView::Estimate estimate = m_rich->estimate();
     m_readsRtf = true;
     m_rtfReader = std::jthread([this, file = std::move(file), shown, estimate](const std::stop_token& stop) {
@@ -151,7 +144,7 @@ void RichTextBox::readRestOfRtf(std::shared_ptr<const TextFile> file)
         QMetaObject::invokeMethod(
             this,
             [this, whole, shown, failure] {
-                if (shown != m_rtfShown)
+                if (shown != m_shown)
                     return;
                 // The thread is left to end by itself; the next load or the control's end joins it.
                 m_readsRtf = false;
@@ -171,9 +164,10 @@ void RichTextBox::rtfReadFailed(int number)
     readFailed(RuntimeError(number, m_fileName));
 }
 
-void RichTextBox::stopReadingRtf()
+void RichTextBox::replacingShown()
 {
-    ++m_rtfShown;
+    ++m_shown;
+    m_readErrorReported = false;
     m_rtfReadError = 0;
     m_readsRtf = false;
     m_rtfReader = std::jthread();
@@ -181,7 +175,7 @@ void RichTextBox::stopReadingRtf()
 
 void RichTextBox::showPlainText(std::shared_ptr<const TextFile> file)
 {
-    stopReadingRtf();
+    replacingShown();
     m_plain->setFile(std::move(file));
     m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
@@ -189,26 +183,24 @@ void RichTextBox::showPlainText(std::shared_ptr<const TextFile> file)
 
 void RichTextBox::clear()
 {
-    stopReadingRtf();
+    replacingShown();
     m_plain->setFile(nullptr);
     m_rich->setDocument(RtfDocument());
     m_layout->setCurrentWidget(m_plain);
     m_fileName.clear();
-    shownAnew();
 }
 
 void RichTextBox::setText(const QString& text)
 {
     // A few lines set by the program, laid out in the control's own font and wrapped to its width;
     // the plain view is for large files in a fixed-pitch font.
-    stopReadingRtf();
+    replacingShown();
     RtfDocument document;
     document.text = text;
     m_rich->setDocument(std::move(document));
     m_plain->setFile(nullptr);
     m_layout->setCurrentWidget(m_rich);
     m_fileName.clear();
-    shownAnew();
 }
 
 QString RichTextBox::Text() const

@@ -87,25 +87,29 @@ private:
      * user-interface thread, once per failed read.
      */
     void rtfReadFailed(int number);
-    /** Stops the reading of the rest of an RTF document, if any, and drops what it read. */
-    void stopReadingRtf();
+    /**
+     * What the control shows is about to be replaced: the reading of the
+     * rest of an RTF document, if any, stops and what it read is dropped,
+     * and read errors of what was shown are no longer reported.
+     */
+    void replacingShown();
     void showPlainText(std::shared_ptr<const TextFile> file);
     void clear();
     /** Raises ReadError for the file shown now, once, from the event loop. */
     void readFailed(const RuntimeError& error);
-    /** A file, an empty control or a text of its own is shown: its read errors have not been reported. */
-    void shownAnew();
 
     QString m_fileName;
     QStackedLayout* m_layout = nullptr;
     PlainTextView* m_plain = nullptr;
     RichTextView* m_rich = nullptr;
-    /** Counts the RTF documents shown, so that a whole document read for an earlier one is dropped. */
-    quint64 m_rtfShown = 0;
+    /**
+     * Counts what the control has shown, so that a whole RTF document read
+     * for an earlier one is dropped, and a read error of an earlier file is
+     * not reported.
+     */
+    quint64 m_shown = 0;
     int m_rtfReadError = 0;
     bool m_readsRtf = false;
-    /** Counts what the control has shown, so that a read error of an earlier file is not reported. */
-    quint64 m_shown = 0;
     bool m_readErrorReported = false;
     std::jthread m_rtfReader;
 };

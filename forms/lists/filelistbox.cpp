@@ -18,6 +18,7 @@
 #include "files/posixfiles.h"
 #include "lists/pattern.h"
 #include "lists/sortkeys.h"
+#include "runtime/background.h"
 
 namespace forms {
 
@@ -132,7 +133,7 @@ void FileListBox::setPattern(const QString& pattern)
         // A filter change must not fail for a folder that vanished: callers go on to set a
         // new Path, which is where the folder's error belongs.
         m_pattern = pattern;
-        m_entries->setNames({});
+        releaseInBackground(m_entries->setNames({}));
         selectNothing();
     }
 }
@@ -189,10 +190,10 @@ void FileListBox::relist(const QString& path, const QString& pattern)
     m_path = path;
     m_pattern = pattern;
     // Only the rows on screen are sorted now; the rest on a second thread, started once the window
-    // has painted them. Freeing the previous entries waits until the end as well.
+    // has painted them. The previous entries are freed on a thread of their own.
     const qsizetype count = files.all.size();
-    const QStringList previous = m_entries->setNames(files.first.sorted(), files.last.sorted().value(0), count,
-        std::make_shared<PendingFiles>(std::move(files.all)));
+    releaseInBackground(m_entries->setNames(files.first.sorted(), files.last.sorted().value(0), count,
+        std::make_shared<PendingFiles>(std::move(files.all))));
     selectNothing();
     scrollToTop();
     // A list that is not shown has nothing to paint first.
@@ -202,6 +203,18 @@ void FileListBox::relist(const QString& path, const QString& pattern)
     }
     // Laid out now rather than on a timer, so the window's next paint, with the folder list's, shows the rows.
     executeDelayedItemsLayout();
+}
+
+void FileListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // Every row takes the first row's size, so names brought by the sort change no row's place; the list
+    // view would lay all its rows out again for any change, tens of milliseconds for a million rows.
+    if (uniformItemSizes() && topLeft.row() > 0) {
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): the list view's own override is the layout skipped here
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
 int FileListBox::rowsOnScreen() const

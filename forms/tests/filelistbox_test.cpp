@@ -443,6 +443,61 @@ TEST(FileListBox, ShownListPaintsItsFinalFirstRowsWhileItSortsTheRest)
     EXPECT_EQ(entries(list), expected);
 }
 
+/** What the rows in a list's viewport showed at its latest paint (empty for a row not sorted yet). */
+class PaintedRows : public QObject {
+public:
+    explicit PaintedRows(FileListBox& list)
+        : m_list(list)
+    {
+        list.viewport()->installEventFilter(this);
+    }
+
+    QStringList latest;
+    bool sawEmpty = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        latest.clear();
+        const QAbstractItemModel* model = m_list.model();
+        for (int row = m_list.indexAt(QPoint(1, 1)).row(); row >= 0 && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (!m_list.visualRect(index).intersects(m_list.viewport()->rect()))
+                break;
+            latest << index.data().toString();
+            sawEmpty = sawEmpty || latest.last().isEmpty();
+        }
+        return false;
+    }
+
+private:
+    FileListBox& m_list;
+};
+
+TEST(FileListBox, RowsPaintedBeforeTheSortBroughtThemArePaintedAgainWithTheirNames)
+{
+    TempTree tree;
+    constexpr int kFiles = 2 * FileListModel::kFirstRows;
+    for (int file = 0; file < kFiles; ++file)
+        tree.file(QStringLiteral("f%1.txt").arg(file, 5, 10, QLatin1Char('0')));
+    FileListBox list(nullptr);
+    list.resize(200, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    PaintedRows painted(list);
+    list.setPath(tree.path());
+    // Beyond the first rows, which the sort brings early: these come only with the whole sort.
+    const int shown = kFiles * 3 / 4;
+    list.scrollTo(list.model()->index(shown, 0), QAbstractItemView::PositionAtTop);
+    const QString expected = QStringLiteral("f%1.txt").arg(shown, 5, 10, QLatin1Char('0'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted.latest.value(0) == expected; }, 10000));
+    EXPECT_TRUE(painted.sawEmpty);
+    EXPECT_FALSE(painted.latest.contains(QString()));
+    EXPECT_GT(painted.latest.size(), 1);
+}
+
 /** A gate a second thread waits at until it is opened. */
 class Gate {
 public:

@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 
 #include "files/names.h"
 #include "runtime/app.h"
+#include "runtime/background.h"
 #include "runtime/startup.h"
 #include "temptree.h"
 
@@ -134,3 +139,18 @@ TEST_F(StartupEnvironment, TheWebSandboxIsTurnedOffOnlyForRoot)
 }
 
 } // namespace
+
+TEST(ReleaseInBackground, FreesWhatItIsGivenOnceAndOffTheCallingThread)
+{
+    std::atomic<int> frees { 0 };
+    std::thread::id freedOn;
+    auto owned = std::shared_ptr<int>(new int(7), [&](const int* value) {
+        freedOn = std::this_thread::get_id();
+        ++frees;
+        delete value;
+    });
+    releaseInBackground(std::move(owned));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(frees.load(), 1);
+    EXPECT_NE(freedOn, std::this_thread::get_id());
+}
