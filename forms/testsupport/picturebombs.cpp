@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <QtEndian>
@@ -20,6 +21,45 @@ using fixtures::appendLe;
 using fixtures::atom;
 using fixtures::imageDescription;
 using fixtures::pictStart;
+
+namespace {
+
+/** One zlib stream at the highest compression, fed a piece at a time: large inputs need not be held whole. */
+class Deflater {
+public:
+    Deflater() { deflateInit(&m_stream, 9); }
+    ~Deflater() { deflateEnd(&m_stream); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void feed(QByteArrayView bytes) { run(bytes, Z_NO_FLUSH); }
+
+    /** The whole stream, ended. */
+    QByteArray finish()
+    {
+        run({}, Z_FINISH);
+        return std::move(m_compressed);
+    }
+
+private:
+    void run(QByteArrayView bytes, int flush)
+    {
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        m_stream.avail_in = uInt(bytes.size());
+        do {
+            m_stream.next_out = reinterpret_cast<Bytef*>(m_out.data());
+            m_stream.avail_out = uInt(m_out.size());
+            deflate(&m_stream, flush);
+            m_compressed.append(m_out.constData(), m_out.size() - qsizetype(m_stream.avail_out));
+        } while (m_stream.avail_out == 0);
+    }
+
+    z_stream m_stream {};
+    QByteArray m_out = QByteArray(1 << 16, '\0');
+    QByteArray m_compressed;
+};
+
+} // namespace
 
 // --- PNG ---
 
@@ -39,20 +79,7 @@ QByteArray whitePng(quint32 side, bool interlaced)
     const QList<Pass> passes = interlaced ? QList<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 },
         { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
                                           : QList<Pass> { { 0, 0, 1, 1 } };
-    z_stream z {};
-    deflateInit(&z, 9);
-    QByteArray compressed;
-    QByteArray out(1 << 16, '\0');
-    const auto feed = [&](const QByteArray& row, int flush) {
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
-        z.avail_in = uInt(row.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(out.data());
-            z.avail_out = uInt(out.size());
-            deflate(&z, flush);
-            compressed.append(out.constData(), out.size() - qsizetype(z.avail_out));
-        } while (z.avail_out == 0);
-    };
+    Deflater deflater;
     for (const Pass& pass : passes) {
         const quint32 width = side > pass.x ? (side - pass.x + pass.dx - 1) / pass.dx : 0;
         const quint32 height = side > pass.y ? (side - pass.y + pass.dy - 1) / pass.dy : 0;
@@ -61,11 +88,9 @@ QByteArray whitePng(quint32 side, bool interlaced)
         QByteArray row(qsizetype(1 + (width + 7) / 8), '\xff');
         row[0] = 0;
         for (quint32 y = 0; y < height; ++y)
-            feed(row, Z_NO_FLUSH);
+            deflater.feed(row);
     }
-    feed({}, Z_FINISH);
-    deflateEnd(&z);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", compressed)
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", deflater.finish())
         + pngChunk("IEND", {});
 }
 
@@ -397,28 +422,14 @@ QByteArray pcxOf(quint16 width, quint16 height)
 QByteArray deflatedTiffOf(quint32 side)
 {
     const qint64 rawBytes = qint64((side + 7) / 8) * side;
-    z_stream z {};
-    deflateInit(&z, 9);
-    QByteArray zeros(1 << 20, '\0');
-    QByteArray out(1 << 16, '\0');
-    QByteArray data;
-    for (qint64 fed = 0; fed <= rawBytes;) {
+    const QByteArray zeros(1 << 20, '\0');
+    Deflater deflater;
+    for (qint64 fed = 0; fed < rawBytes;) {
         const qint64 part = std::min<qint64>(zeros.size(), rawBytes - fed);
-        z.next_in = reinterpret_cast<Bytef*>(zeros.data());
-        z.avail_in = uInt(part);
+        deflater.feed(QByteArrayView(zeros).first(part));
         fed += part;
-        const int flush = fed == rawBytes ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(out.data());
-            z.avail_out = uInt(out.size());
-            deflate(&z, flush);
-            data.append(out.constData(), out.size() - qsizetype(z.avail_out));
-        } while (z.avail_out == 0);
-        if (flush == Z_FINISH)
-            break;
     }
-    deflateEnd(&z);
-    return tiffOf(side, side, 1, 1, 1, data, 8, 0);
+    return tiffOf(side, side, 1, 1, 1, deflater.finish(), 8, 0);
 }
 
 // --- the table ---
