@@ -15,6 +15,7 @@ add_library(forms_formats STATIC
     ${CMAKE_CURRENT_LIST_DIR}/lists/sortkeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media/midifile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media/playtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/pictures/bytesource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/colourconversion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/jpegreader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pictures/pngreader.cpp

@@ -333,19 +333,6 @@ Outcome decode(jpeg_decompress_struct& info, ErrorTrap& trap, FileSource& source
 
 } // namespace
 
-ByteSource bytesOf(QByteArrayView stream)
-{
-    const auto readAt = [stream](char* buffer, qint64 count, qint64 offset) -> qint64 {
-        if (offset < 0 || count < 0)
-            return -1;
-        const qint64 got = std::clamp<qint64>(stream.size() - offset, 0, count);
-        if (got > 0)
-            std::memcpy(buffer, stream.data() + offset, std::size_t(got));
-        return got;
-    };
-    return { readAt, stream.size() };
-}
-
 void invertedCmykToRgb(QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -356,11 +343,6 @@ void invertedCmykToRgb(QImage& image)
             out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
         }
     }
-}
-
-QImage plainPixels(const QSize& size, QImage::Format format)
-{
-    return QImage(size, format);
 }
 
 readers::Result readJpeg(const ByteSource& file, const JpegRequest& request, const PixelsFor& pixelsFor)

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <optional>
-
-#include "pictures/jpegreader.h"
-#include <QImage>
 #include <QSize>
+
+#include "pictures/bytesource.h"
+#include "pictures/readers/readers.h"
 
 namespace forms {
 
