@@ -264,9 +264,14 @@ struct Document {
     Resources resources;
 };
 
-/** Reads everything before the image data, leaving the cursor there; the outcome when the file is refused. */
+/**
+ * Reads everything before the image data, leaving the cursor there; the
+ * outcome when the file is refused, NotThisFormat when it is no PSD.
+ */
 std::optional<Outcome> readDocument(QByteArrayView data, Cursor& cursor, Document& document)
 {
+    if (!isPsd(data))
+        return Outcome::NotThisFormat;
     document.header = parseHeader(reinterpret_cast<const uchar*>(data.data()));
     if (const std::optional<Outcome> fault = headerFault(document.header))
         return fault;
@@ -339,8 +344,6 @@ Result fromLayers(QByteArrayView data, const Limits& limits, Cursor& cursor, con
 
 Result readPsd(QByteArrayView data, const Limits& limits)
 {
-    if (!isPsd(data))
-        return {};
     Cursor cursor(data);
     Document document;
     if (const std::optional<Outcome> refused = readDocument(data, cursor, document))
@@ -361,8 +364,6 @@ Result readPsd(QByteArrayView data, const Limits& limits)
 
 Result readPsdLayers(QByteArrayView data, const Limits& limits)
 {
-    if (!isPsd(data))
-        return {};
     Cursor cursor(data);
     Document document;
     if (const std::optional<Outcome> refused = readDocument(data, cursor, document))
