@@ -50,8 +50,10 @@ enum class Cores {
  * to the screen's profile. Pictures whose profile the screen's equals
  * within a level (sRGB ones on an sRGB screen) are left untouched.
  * @return false when the profile cannot be used for these pixels (damaged,
- * of another colour space, or beyond the converter's memory): image is
- * then unchanged, and CMYK pixels still need converting by the caller
+ * of another colour space, or beyond the converter's memory): image's
+ * colours are then unchanged (a grey profile over pixels that are not all
+ * grey may have widened them to 32 bits first), and CMYK pixels still need
+ * converting by the caller
  */
 bool toScreenColours(QImage& image, QByteArrayView profile, Pixels pixels = Pixels::Rgb, Cores cores = Cores::All);
 
