@@ -37,6 +37,7 @@
 #include "latency/figures.h"
 #include "latency/playrows.h"
 #include "latency/startrows.h"
+#include "latency/viewerwindow.h"
 #include "latency/xsession.h"
 #include "photo.h"
 #include "taggedpictures.h"
@@ -206,35 +207,28 @@ const Colours& coloursOf(const fs::path& samples, const std::string& file)
 class Viewer {
 public:
     Viewer(XSession& x, const fs::path& program, const fs::path& samples, const fs::path& config)
-        : m_x(x)
-        , m_process({ (program / "viewer").string() },
-              { { "DISPLAY", x.display() }, { "XDG_CONFIG_HOME", config.string() }, { "QT_QPA_PLATFORM", "xcb" } },
-              samples.string())
+        : m_window(x, program, samples, config)
     {
-        const auto origin = x.windowOrigin("Pelkar Orbalux 3.0", milliseconds(30000));
-        if (!origin)
-            throw std::runtime_error("the viewer's main window did not show");
-        m_origin = *origin;
         // The mode menu, then its first item: pictures.
-        clickWindow(28, 52);
+        m_window.click(28, 52);
         std::this_thread::sleep_for(milliseconds(500));
-        clickWindow(56, 88);
+        m_window.click(56, 88);
         std::this_thread::sleep_for(milliseconds(500));
     }
 
-    pid_t pid() const { return m_process.pid(); }
+    pid_t pid() const { return m_window.pid(); }
     /** Where the picture's (0, 0) lies on the screen: the picture panel's (8, 8). */
-    std::pair<int, int> pictureOrigin() const { return { m_origin.first + 144, m_origin.second + 88 }; }
+    std::pair<int, int> pictureOrigin() const
+    {
+        return { m_window.origin().first + 144, m_window.origin().second + 88 };
+    }
     /** Clicks an entry of the disk browser's file list, counted from the top. */
-    void clickEntry(int index) { clickWindow(16 + 30, 304 + 2 + index * kEntryHeight + kEntryHeight / 2); }
+    void clickEntry(int index) { m_window.click(16 + 30, 304 + 2 + index * kEntryHeight + kEntryHeight / 2); }
 
 private:
     static constexpr int kEntryHeight = 13;
-    void clickWindow(int x, int y) { m_x.click(m_origin.first + x, m_origin.second + y); }
 
-    XSession& m_x;
-    Process m_process;
-    std::pair<int, int> m_origin;
+    ViewerWindow m_window;
 };
 
 /**
