@@ -34,6 +34,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "cachefolder.h"
 #include "latency/figures.h"
 #include "latency/playrows.h"
 #include "latency/startrows.h"
@@ -179,11 +180,7 @@ int entryOf(const std::string& file)
 
 fs::path samplesFolder()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path folder = cache && *cache ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache";
-    folder /= "orbalux-latency";
-    fs::create_directories(folder);
+    fs::path folder = bench::cacheFolder("orbalux-latency");
     for (const Sample& sample : kSamples) {
         if (!fs::exists(folder / sample.file))
             sample.make(folder / sample.file);
