@@ -251,7 +251,8 @@ const Anchor kFeh {
     },
     // Unscaled, in the middle of its screen-sized window.
     [](QSize picture) {
-        return std::optional(std::pair { (1280 - picture.width()) / 2, (1024 - picture.height()) / 2 });
+        return std::optional(
+            std::pair { (kScreenWidth - picture.width()) / 2, (kScreenHeight - picture.height()) / 2 });
     },
     {},
 };
@@ -296,8 +297,6 @@ struct Settings {
 struct Figures {
     std::vector<double> viewer, anchor, kept, peak, anchorMemory;
 };
-
-const milliseconds kTimeout(60000);
 
 /**
  * A row against a twin times the twin's own pixels: the probes must see
@@ -461,7 +460,7 @@ int run(int argc, char** argv)
     if (!rows.empty()) {
         const fs::path config = fs::temp_directory_path() / ("orbalux-latency-" + std::to_string(::getpid()));
         fs::create_directories(config);
-        XSession x(1280, 1024);
+        XSession x(kScreenWidth, kScreenHeight);
         Viewer viewer(x, settings.program, samples, config);
         for (int round = 0; round < settings.rounds; ++round) {
             for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -18,9 +18,6 @@ namespace latency {
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
-const milliseconds kTimeout(60000);
 /** How long after the main window shows the user clicks the first video. */
 const milliseconds kFirstClickAfter(3000);
 /** How long the first video plays before the second is clicked. */

@@ -20,8 +20,6 @@ namespace latency {
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
 /** The main window is centred on the screen; its start page lies at (136, 80) in it, 489 x 369. */
 constexpr int kWindowLeft = (kScreenWidth - 640) / 2;
 constexpr int kWindowTop = (kScreenHeight - 480) / 2;
@@ -33,7 +31,6 @@ constexpr int kPageHeight = 369;
 constexpr double kSplashMilliseconds = 2500;
 /** When after its start a program's memory is taken as idle. */
 constexpr milliseconds kIdleAfter(8000);
-const milliseconds kTimeout(60000);
 
 const char kStartWork[] = "exec → start page on screen, minus the splash's 2.5 s";
 const char kFolderWork[] = "double-click into a folder of 100,000 files, unchanged since last shown → first rows";

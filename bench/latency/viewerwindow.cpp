@@ -21,7 +21,7 @@ std::map<std::string, std::string> environmentOf(
 
 std::pair<int, int> mainWindowOrigin(XSession& x)
 {
-    const auto origin = x.windowOrigin("Pelkar Orbalux 3.0", std::chrono::milliseconds(60000));
+    const auto origin = x.windowOrigin("Pelkar Orbalux 3.0", kTimeout);
     if (!origin)
         throw std::runtime_error("the viewer's main window did not show");
     return *origin;
