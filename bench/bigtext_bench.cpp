@@ -372,36 +372,27 @@ void BM_RtfShapes(benchmark::State& state)
     state.SetLabel(QFileInfo(path).fileName().toStdString());
     ShownBox shown;
     double firstScreenMs = 0;
-    bench::Stall longestStall;
+    bench::StallMeter stalls;
     double peakGrowth = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents();
         const double before = pssMegabytes();
         double peak = before;
         int tick = 0;
-        Clock::time_point lastTick = Clock::now();
-        bench::ThreadTimes lastTimes = bench::ThreadTimes::now();
-        const auto stallEnds = [&] {
-            const bench::ThreadTimes times = bench::ThreadTimes::now();
-            const double gap = millisecondsSince(lastTick);
-            if (gap > longestStall.ms)
-                longestStall = bench::Stall { gap, times.cpuMs - lastTimes.cpuMs, times.queuedMs - lastTimes.queuedMs };
-        };
         QTimer ticks;
         ticks.setInterval(1);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            stallEnds();
+            stalls.end();
             // Reading the figure walks the process's page tables: every 16th tick, its time no stall of the view.
             if (++tick % 16 == 0)
                 peak = std::max(peak, pssMegabytes());
-            lastTick = Clock::now();
-            lastTimes = bench::ThreadTimes::now();
+            stalls.restart();
         });
         PaintWatch watch;
         shown.box.richTextView()->viewport()->installEventFilter(&watch);
         ticks.start();
         const Clock::time_point start = Clock::now();
-        lastTick = start;
+        stalls.restart();
         shown.box.setFileName(path);
         while (!watch.painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -411,7 +402,7 @@ void BM_RtfShapes(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         // The whole document painted.
         shown.box.richTextView()->viewport()->repaint();
-        stallEnds();
+        stalls.end();
         ticks.stop();
         peakGrowth = std::max(peakGrowth, std::max(peak, pssMegabytes()) - before);
         state.SetIterationTime(screenMs / 1000);
@@ -420,9 +411,9 @@ void BM_RtfShapes(benchmark::State& state)
     }
     state.counters["file_mb"] = fileMegabytes;
     state.counters["first_screen_ms"] = firstScreenMs;
-    state.counters["longest_stall_ms"] = longestStall.ms;
-    state.counters["stall_cpu_ms"] = longestStall.cpuMs;
-    state.counters["stall_queued_ms"] = longestStall.queuedMs;
+    state.counters["longest_stall_ms"] = stalls.longest().ms;
+    state.counters["stall_cpu_ms"] = stalls.longest().cpuMs;
+    state.counters["stall_queued_ms"] = stalls.longest().queuedMs;
     state.counters["pss_peak_growth_mb"] = peakGrowth;
     state.counters["idle_stall_ms"] = bench::idleStall();
     state.counters["pss_goal_mb"] = 4 * fileMegabytes + 64;

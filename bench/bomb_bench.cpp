@@ -36,6 +36,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "cachefolder.h"
 #include "errors/runtimeerror.h"
 #include "filebytes.h"
 #include "jpegwriter.h"
@@ -251,11 +252,7 @@ const Big kBig[] = {
 
 fs::path bigFolder()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path folder = cache && *cache ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache";
-    folder /= "orbalux-bombs";
-    fs::create_directories(folder);
+    fs::path folder = bench::cacheFolder("orbalux-bombs");
     for (const Big& big : kBig) {
         const fs::path path = folder / big.file;
         if (fs::exists(path))

@@ -416,12 +416,6 @@ void BM_FolderFirstPaint(benchmark::State& state)
         state, QFile::decodeName(Folders::instance().ofFolders(static_cast<int>(state.range(0)))));
 }
 
-/** Milliseconds since a moment. */
-double millisecondsSince(Clock::time_point start)
-{
-    return 1000 * secondsSince(start);
-}
-
 /** The processor time this thread has used. */
 double threadCpuMilliseconds()
 {
@@ -454,7 +448,7 @@ void BM_StallsAfterFirstRows(benchmark::State& state)
     PaintWatch watch(list.viewport());
     window.show();
     const auto* model = qobject_cast<const forms::FileListModel*>(list.model());
-    bench::Stall longest;
+    bench::StallMeter stalls;
     double busiest = 0;
     for (auto _ : state) {
         watch.arm();
@@ -468,23 +462,15 @@ void BM_StallsAfterFirstRows(benchmark::State& state)
             break;
         }
         const Clock::time_point firstRows = watch.paintedAt();
-        Clock::time_point lastTick = Clock::now();
+        stalls.restart();
         double lastTickCpu = threadCpuMilliseconds();
-        bench::ThreadTimes lastTimes = bench::ThreadTimes::now();
-        const auto stallEnds = [&] {
-            const double gap = millisecondsSince(lastTick);
-            const bench::ThreadTimes times = bench::ThreadTimes::now();
-            if (gap > longest.ms)
-                longest = bench::Stall { gap, times.cpuMs - lastTimes.cpuMs, times.queuedMs - lastTimes.queuedMs };
-        };
         QTimer ticks;
         ticks.setInterval(1);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            stallEnds();
+            stalls.end();
             busiest = std::max(busiest, threadCpuMilliseconds() - lastTickCpu);
-            lastTick = Clock::now();
             lastTickCpu = threadCpuMilliseconds();
-            lastTimes = bench::ThreadTimes::now();
+            stalls.restart();
         });
         QTimer pages;
         pages.setInterval(20);
@@ -497,13 +483,13 @@ void BM_StallsAfterFirstRows(benchmark::State& state)
             pages.start();
         while (!model->isComplete())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        stallEnds();
+        stalls.end();
         state.SetIterationTime(secondsSince(firstRows));
     }
     state.counters["listed"] = list.ListCount();
-    state.counters["longest_stall_ms"] = longest.ms;
-    state.counters["stall_cpu_ms"] = longest.cpuMs;
-    state.counters["stall_queued_ms"] = longest.queuedMs;
+    state.counters["longest_stall_ms"] = stalls.longest().ms;
+    state.counters["stall_cpu_ms"] = stalls.longest().cpuMs;
+    state.counters["stall_queued_ms"] = stalls.longest().queuedMs;
     state.counters["longest_stall_cpu_ms"] = busiest;
     state.counters["idle_stall_ms"] = bench::idleStall();
 }

@@ -34,9 +34,11 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "cachefolder.h"
 #include "latency/figures.h"
 #include "latency/playrows.h"
 #include "latency/startrows.h"
+#include "latency/viewerwindow.h"
 #include "latency/xsession.h"
 #include "photo.h"
 #include "taggedpictures.h"
@@ -178,11 +180,7 @@ int entryOf(const std::string& file)
 
 fs::path samplesFolder()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path folder = cache && *cache ? fs::path(cache) : fs::path(home ? home : "/tmp") / ".cache";
-    folder /= "orbalux-latency";
-    fs::create_directories(folder);
+    fs::path folder = bench::cacheFolder("orbalux-latency");
     for (const Sample& sample : kSamples) {
         if (!fs::exists(folder / sample.file))
             sample.make(folder / sample.file);
@@ -206,35 +204,28 @@ const Colours& coloursOf(const fs::path& samples, const std::string& file)
 class Viewer {
 public:
     Viewer(XSession& x, const fs::path& program, const fs::path& samples, const fs::path& config)
-        : m_x(x)
-        , m_process({ (program / "viewer").string() },
-              { { "DISPLAY", x.display() }, { "XDG_CONFIG_HOME", config.string() }, { "QT_QPA_PLATFORM", "xcb" } },
-              samples.string())
+        : m_window(x, program, samples, config)
     {
-        const auto origin = x.windowOrigin("Pelkar Orbalux 3.0", milliseconds(30000));
-        if (!origin)
-            throw std::runtime_error("the viewer's main window did not show");
-        m_origin = *origin;
         // The mode menu, then its first item: pictures.
-        clickWindow(28, 52);
+        m_window.click(28, 52);
         std::this_thread::sleep_for(milliseconds(500));
-        clickWindow(56, 88);
+        m_window.click(56, 88);
         std::this_thread::sleep_for(milliseconds(500));
     }
 
-    pid_t pid() const { return m_process.pid(); }
+    pid_t pid() const { return m_window.pid(); }
     /** Where the picture's (0, 0) lies on the screen: the picture panel's (8, 8). */
-    std::pair<int, int> pictureOrigin() const { return { m_origin.first + 144, m_origin.second + 88 }; }
+    std::pair<int, int> pictureOrigin() const
+    {
+        return { m_window.origin().first + 144, m_window.origin().second + 88 };
+    }
     /** Clicks an entry of the disk browser's file list, counted from the top. */
-    void clickEntry(int index) { clickWindow(16 + 30, 304 + 2 + index * kEntryHeight + kEntryHeight / 2); }
+    void clickEntry(int index) { m_window.click(16 + 30, 304 + 2 + index * kEntryHeight + kEntryHeight / 2); }
 
 private:
     static constexpr int kEntryHeight = 13;
-    void clickWindow(int x, int y) { m_x.click(m_origin.first + x, m_origin.second + y); }
 
-    XSession& m_x;
-    Process m_process;
-    std::pair<int, int> m_origin;
+    ViewerWindow m_window;
 };
 
 /**
@@ -260,7 +251,8 @@ const Anchor kFeh {
     },
     // Unscaled, in the middle of its screen-sized window.
     [](QSize picture) {
-        return std::optional(std::pair { (1280 - picture.width()) / 2, (1024 - picture.height()) / 2 });
+        return std::optional(
+            std::pair { (kScreenWidth - picture.width()) / 2, (kScreenHeight - picture.height()) / 2 });
     },
     {},
 };
@@ -305,8 +297,6 @@ struct Settings {
 struct Figures {
     std::vector<double> viewer, anchor, kept, peak, anchorMemory;
 };
-
-const milliseconds kTimeout(60000);
 
 /**
  * A row against a twin times the twin's own pixels: the probes must see
@@ -470,7 +460,7 @@ int run(int argc, char** argv)
     if (!rows.empty()) {
         const fs::path config = fs::temp_directory_path() / ("orbalux-latency-" + std::to_string(::getpid()));
         fs::create_directories(config);
-        XSession x(1280, 1024);
+        XSession x(kScreenWidth, kScreenHeight);
         Viewer viewer(x, settings.program, samples, config);
         for (int round = 0; round < settings.rounds; ++round) {
             for (std::size_t i = 0; i < rows.size(); ++i) {

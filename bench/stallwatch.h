@@ -41,32 +41,52 @@ struct ThreadTimes {
     }
 };
 
+/** The gaps between an event loop's ticks: the longest of them, and what the thread did in it. */
+class StallMeter {
+public:
+    StallMeter() { restart(); }
+
+    /** Starts a gap now. */
+    void restart()
+    {
+        m_lastTick = Clock::now();
+        m_lastTimes = ThreadTimes::now();
+    }
+
+    /** Ends the gap now; it is kept when it is the longest yet. */
+    void end()
+    {
+        const double gap = std::chrono::duration<double, std::milli>(Clock::now() - m_lastTick).count();
+        const ThreadTimes times = ThreadTimes::now();
+        if (gap > m_longest.ms)
+            m_longest = Stall { gap, times.cpuMs - m_lastTimes.cpuMs, times.queuedMs - m_lastTimes.queuedMs };
+    }
+
+    const Stall& longest() const { return m_longest; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    Stall m_longest;
+    Clock::time_point m_lastTick;
+    ThreadTimes m_lastTimes;
+};
+
 /** The longest the event loop waits, from now until done() holds, measured with a 1 ms timer. */
 inline Stall longestStallOf(const std::function<bool()>& done)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto since = [](Clock::time_point start) {
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
-    Stall longest;
-    Clock::time_point lastTick = Clock::now();
-    ThreadTimes lastTimes = ThreadTimes::now();
-    const auto tick = [&] {
-        const double gap = since(lastTick);
-        const ThreadTimes times = ThreadTimes::now();
-        if (gap > longest.ms)
-            longest = Stall { gap, times.cpuMs - lastTimes.cpuMs, times.queuedMs - lastTimes.queuedMs };
-        lastTick = Clock::now();
-        lastTimes = times;
-    };
+    StallMeter meter;
     QTimer ticks;
     ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, tick);
+    QObject::connect(&ticks, &QTimer::timeout, [&meter] {
+        meter.end();
+        meter.restart();
+    });
     ticks.start();
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    tick();
-    return longest;
+    meter.end();
+    return meter.longest();
 }
 
 inline double longestStallUntil(const std::function<bool()>& done)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "latency/figures.h"
+#include "latency/viewerwindow.h"
 #include "latency/xsession.h"
 
 namespace fs = std::filesystem;
@@ -17,9 +18,6 @@ namespace latency {
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
-const milliseconds kTimeout(60000);
 /** How long after the main window shows the user clicks the first video. */
 const milliseconds kFirstClickAfter(3000);
 /** How long the first video plays before the second is clicked. */
@@ -64,25 +62,17 @@ class Player {
 public:
     Player(XSession& x, const PlayRowsSettings& settings, const fs::path& videos, const fs::path& home)
         : m_x(x)
-        , m_process({ (settings.program / "viewer").string() },
-              // A cache folder of its own: the engine's plugin registry is made afresh, as on a first run.
-              { { "DISPLAY", x.display() }, { "XDG_CONFIG_HOME", (home / "config").string() },
-                  { "XDG_CACHE_HOME", (home / "cache").string() }, { "QT_QPA_PLATFORM", "xcb" } },
-              videos.string())
+        , m_window(x, settings.program, videos, home / "config", home / "cache")
+        , m_shown(Clock::now())
     {
-        const auto origin = x.windowOrigin("Pelkar Orbalux 3.0", kTimeout);
-        if (!origin)
-            throw std::runtime_error("the viewer's main window did not show");
-        m_shown = Clock::now();
-        m_origin = *origin;
     }
 
     /** Picks the multimedia mode: the mode menu, then its fourth item. */
     void pickMultimedia()
     {
-        clickWindow(28, 52);
+        m_window.click(28, 52);
         std::this_thread::sleep_for(milliseconds(300));
-        clickWindow(56, 160);
+        m_window.click(56, 160);
         std::this_thread::sleep_for(milliseconds(300));
     }
 
@@ -92,11 +82,11 @@ public:
     double play(int index, unsigned long rgb)
     {
         // The player lies at (144, 88) in the window, 473 x 353; its picture sits above the transport bar.
-        const int x = m_origin.first + 144 + 236;
-        const int y = m_origin.second + 88 + 160;
+        const int x = m_window.origin().first + 144 + 236;
+        const int y = m_window.origin().second + 88 + 160;
         const std::vector<Probe> probes { { x, y, rgb }, { x - 60, y - 40, rgb }, { x + 60, y + 40, rgb } };
         const auto start = Clock::now();
-        clickWindow(16 + 30, 304 + 2 + index * 13 + 6);
+        m_window.click(16 + 30, 304 + 2 + index * 13 + 6);
         const auto shown = m_x.waitFor(probes, 0, 0, 40, kTimeout);
         if (!shown) {
             m_x.saveScreen("/tmp/latency-failure.ppm");
@@ -106,11 +96,9 @@ public:
     }
 
 private:
-    void clickWindow(int x, int y) { m_x.click(m_origin.first + x, m_origin.second + y); }
-
     XSession& m_x;
-    Process m_process;
-    std::pair<int, int> m_origin;
+    // A cache folder of its own: the engine's plugin registry is made afresh, as on a first run.
+    ViewerWindow m_window;
     Clock::time_point m_shown;
 };
 

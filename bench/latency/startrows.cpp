@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "latency/figures.h"
+#include "latency/viewerwindow.h"
 #include "latency/xsession.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +20,6 @@ namespace latency {
 
 namespace {
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
 /** The main window is centred on the screen; its start page lies at (136, 80) in it, 489 x 369. */
 constexpr int kWindowLeft = (kScreenWidth - 640) / 2;
 constexpr int kWindowTop = (kScreenHeight - 480) / 2;
@@ -32,7 +31,6 @@ constexpr int kPageHeight = 369;
 constexpr double kSplashMilliseconds = 2500;
 /** When after its start a program's memory is taken as idle. */
 constexpr milliseconds kIdleAfter(8000);
-const milliseconds kTimeout(60000);
 
 const char kStartWork[] = "exec → start page on screen, minus the splash's 2.5 s";
 const char kFolderWork[] = "double-click into a folder of 100,000 files, unchanged since last shown → first rows";
@@ -144,14 +142,8 @@ class Browser {
 public:
     Browser(XSession& x, const StartRowsSettings& settings, const fs::path& parent, const fs::path& config)
         : m_x(x)
-        , m_process({ (settings.program / "viewer").string() },
-              { { "DISPLAY", x.display() }, { "XDG_CONFIG_HOME", config.string() }, { "QT_QPA_PLATFORM", "xcb" } },
-              parent.string())
+        , m_window(x, settings.program, parent, config)
     {
-        const auto origin = x.windowOrigin("Pelkar Orbalux 3.0", milliseconds(30000));
-        if (!origin)
-            throw std::runtime_error("the viewer's main window did not show");
-        m_origin = *origin;
         std::this_thread::sleep_for(milliseconds(1000));
         findOpenRow();
     }
@@ -183,13 +175,13 @@ public:
 
 private:
     /** Dir1 lies at (16, 144) in the window, File1 at (16, 304); both 105 wide. */
-    int listX() const { return m_origin.first + 16 + 95; }
+    int listX() const { return m_window.origin().first + 16 + 95; }
 
     /** The open folder is the current, highlighted row of the folder list: its rows are found from it. */
     void findOpenRow()
     {
         int top = -1;
-        for (int y = m_origin.second + 146; y < m_origin.second + 298; ++y) {
+        for (int y = m_window.origin().second + 146; y < m_window.origin().second + 298; ++y) {
             const bool lit = highlighted(y);
             if (lit && top < 0)
                 top = y;
@@ -214,7 +206,10 @@ private:
         return false;
     }
 
-    bool firstFileShows() { return m_x.hasInk(m_origin.first + 16 + 4, m_origin.second + 304 + 3, 80, 10); }
+    bool firstFileShows()
+    {
+        return m_x.hasInk(m_window.origin().first + 16 + 4, m_window.origin().second + 304 + 3, 80, 10);
+    }
 
     void doubleClick(int y)
     {
@@ -223,8 +218,7 @@ private:
     }
 
     XSession& m_x;
-    Process m_process;
-    std::pair<int, int> m_origin;
+    ViewerWindow m_window;
     int m_openBottom = 0;
     int m_rowHeight = 0;
 };

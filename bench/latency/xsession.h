@@ -18,6 +18,12 @@ namespace latency {
 
 using Clock = std::chrono::steady_clock;
 
+/** The screen of every row's session. */
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+/** How long a row waits for anything to show before it fails. */
+constexpr std::chrono::milliseconds kTimeout(60000);
+
 /** Milliseconds from start to end. */
 double millisecondsBetween(Clock::time_point start, Clock::time_point end);
 
