@@ -39,8 +39,26 @@ bool inMenu(const QWidget* widget)
 
 } // namespace
 
+void* PressableAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::ActionInterface)
+        return takesClicks() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QStringList PressableAccessible::actionNames() const
+{
+    return takesClicks() ? QStringList { pressAction() } : QStringList();
+}
+
+void PressableAccessible::doAction(const QString& action)
+{
+    if (action == pressAction() && takesClicks())
+        clickLikeMouse(*widget());
+}
+
 ControlAccessible::ControlAccessible(QWidget* widget)
-    : QAccessibleWidget(widget)
+    : PressableAccessible(widget)
 {
 }
 
@@ -127,26 +145,7 @@ void* ControlAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TextInterface)
         return readsAsText() ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
-    if (type == QAccessible::ActionInterface)
-        return takesClicks() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    return QAccessibleWidget::interface_cast(type);
-}
-
-QStringList ControlAccessible::actionNames() const
-{
-    return takesClicks() ? QStringList { pressAction() } : QStringList();
-}
-
-void ControlAccessible::doAction(const QString& action)
-{
-    if (action == pressAction() && takesClicks())
-        clickLikeMouse(*widget());
-}
-
-QStringList ControlAccessible::keyBindingsForAction(const QString& /*action*/) const
-{
-    // The window has no keyboard handling of its own: no key presses these controls.
-    return QStringList();
+    return PressableAccessible::interface_cast(type);
 }
 
 void ControlAccessible::selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const
@@ -183,7 +182,7 @@ QString ControlAccessible::attributes(int /*offset*/, int* startOffset, int* end
 }
 
 FormAccessible::FormAccessible(QWidget* form)
-    : QAccessibleWidget(form)
+    : PressableAccessible(form)
 {
 }
 
@@ -208,29 +207,6 @@ QString FormAccessible::text(QAccessible::Text type) const
         return caption.isEmpty() ? App::Title() : caption;
     }
     return QAccessibleWidget::text(type);
-}
-
-void* FormAccessible::interface_cast(QAccessible::InterfaceType type)
-{
-    if (type == QAccessible::ActionInterface)
-        return takesClicks() ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    return QAccessibleWidget::interface_cast(type);
-}
-
-QStringList FormAccessible::actionNames() const
-{
-    return takesClicks() ? QStringList { pressAction() } : QStringList();
-}
-
-void FormAccessible::doAction(const QString& action)
-{
-    if (action == pressAction() && takesClicks())
-        clickLikeMouse(*widget());
-}
-
-QStringList FormAccessible::keyBindingsForAction(const QString& /*action*/) const
-{
-    return QStringList();
 }
 
 AlertAccessible::AlertAccessible(QWidget* box)

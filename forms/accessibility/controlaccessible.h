@@ -7,6 +7,24 @@
 namespace forms {
 
 /**
+ * A widget whose one action, press, clicks it as the mouse does, offered
+ * only while a click on it runs something.
+ */
+class PressableAccessible : public QAccessibleWidget {
+public:
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    // The window has no keyboard handling of its own: no key presses these widgets.
+    QStringList keyBindingsForAction(const QString& /*action*/) const override { return QStringList(); }
+
+protected:
+    using QAccessibleWidget::QAccessibleWidget;
+    /** True when a mouse click on the widget runs something. */
+    virtual bool takesClicks() const = 0;
+};
+
+/**
  * A control of the runtime as assistive technology reads it: labels, images,
  * picture boxes, command buttons and check boxes.
  * @note Role, name and action follow what the control is now: a label that
@@ -17,7 +35,7 @@ namespace forms {
  * label whose caption is its name and text; an image without clicks is an
  * image named by the file its picture came from.
  */
-class ControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ControlAccessible : public PressableAccessible, public QAccessibleTextInterface {
 public:
     explicit ControlAccessible(QWidget* widget);
 
@@ -25,10 +43,6 @@ public:
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
-
-    QStringList actionNames() const override;
-    void doAction(const QString& action) override;
-    QStringList keyBindingsForAction(const QString& action) const override;
 
     // The caption, read as text: no selection, the caret at its start.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
@@ -46,8 +60,8 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
-    /** True when a mouse click on the control runs something (buttons always do). */
-    bool takesClicks() const;
+    /** Buttons always take clicks. */
+    bool takesClicks() const override;
     /** The text the control shows as its caption; empty for controls without one. */
     QString caption() const;
     bool readsAsText() const;
@@ -58,19 +72,15 @@ private:
  * the program's title while it has none; press clicks its own area when it
  * takes clicks.
  */
-class FormAccessible : public QAccessibleWidget {
+class FormAccessible : public PressableAccessible {
 public:
     explicit FormAccessible(QWidget* form);
 
     QAccessible::Role role() const override;
     QString text(QAccessible::Text type) const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
-    QStringList actionNames() const override;
-    void doAction(const QString& action) override;
-    QStringList keyBindingsForAction(const QString& action) const override;
 
 private:
-    bool takesClicks() const;
+    bool takesClicks() const override;
 };
 
 /**

@@ -6,13 +6,18 @@
 
 #include "components/richtextbox.h"
 #include "files/names.h"
+#include "text/scrollingtextview.h"
 
 namespace forms {
 
-TextViewAccessible::TextViewAccessible(QAbstractScrollArea* view, std::function<VisibleText()> read)
+TextViewAccessible::TextViewAccessible(ScrollingTextView* view)
     : QAccessibleWidget(view, QAccessible::Document)
-    , m_read(std::move(read))
 {
+}
+
+VisibleText TextViewAccessible::visible() const
+{
+    return static_cast<ScrollingTextView*>(widget())->visibleText();
 }
 
 QString TextViewAccessible::text(QAccessible::Text type) const
@@ -76,7 +81,7 @@ int TextViewAccessible::indexOfChild(const QAccessibleInterface* child) const
 
 void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
-    const VisibleText shown = m_read();
+    const VisibleText shown = visible();
     const bool selected = selectionIndex == 0 && shown.selectionStart < shown.selectionEnd;
     *startOffset = selected ? static_cast<int>(shown.selectionStart) : 0;
     *endOffset = selected ? static_cast<int>(shown.selectionEnd) : 0;
@@ -84,23 +89,23 @@ void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* en
 
 int TextViewAccessible::selectionCount() const
 {
-    const VisibleText shown = m_read();
+    const VisibleText shown = visible();
     return shown.selectionStart < shown.selectionEnd ? 1 : 0;
 }
 
 int TextViewAccessible::cursorPosition() const
 {
-    return static_cast<int>(m_read().caret);
+    return static_cast<int>(visible().caret);
 }
 
 QString TextViewAccessible::text(int startOffset, int endOffset) const
 {
-    return m_read().text.mid(startOffset, endOffset - startOffset);
+    return visible().text.mid(startOffset, endOffset - startOffset);
 }
 
 int TextViewAccessible::characterCount() const
 {
-    return static_cast<int>(m_read().text.size());
+    return static_cast<int>(visible().text.size());
 }
 
 QRect TextViewAccessible::characterRect(int /*offset*/) const

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
-
 #include <QAccessibleWidget>
 
 #include "text/visibletext.h"
 
-class QAbstractScrollArea;
-
 namespace forms {
+
+class ScrollingTextView;
 
 /**
  * A text view (plain or rich) as assistive technology reads it: a read-only
@@ -18,11 +16,7 @@ namespace forms {
  */
 class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    template <class View>
-    explicit TextViewAccessible(View* view)
-        : TextViewAccessible(view, [view] { return view->visibleText(); })
-    {
-    }
+    explicit TextViewAccessible(ScrollingTextView* view);
 
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;
@@ -46,10 +40,9 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
-    TextViewAccessible(QAbstractScrollArea* view, std::function<VisibleText()> read);
     QList<QWidget*> scrollBars() const;
-
-    std::function<VisibleText()> m_read;
+    /** What the view shows now. */
+    VisibleText visible() const;
 };
 
 } // namespace forms

@@ -56,7 +56,6 @@ constexpr const char* kLocalProtocols = "file";
 /** The opened file as libavformat reads it: our own offset on the descriptor. */
 struct FileSource {
     const OpenFile* file = nullptr;
-    int64_t size = 0;
     int64_t offset = 0;
     int error = 0; ///< errno of a failed read
 };
@@ -80,14 +79,14 @@ int64_t seekSource(void* opaque, int64_t offset, int whence)
     auto* source = static_cast<FileSource*>(opaque);
     switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
-        return source->size;
+        return source->file->size();
     case SEEK_SET:
         break;
     case SEEK_CUR:
         offset += source->offset;
         break;
     case SEEK_END:
-        offset += source->size;
+        offset += source->file->size();
         break;
     default:
         return AVERROR(EINVAL);
@@ -257,7 +256,7 @@ public:
 MediaInfo probeContainer(OpenFile& file, const QString& path)
 {
     const BlockLimit limit(file.size());
-    FileSource source { &file, file.size(), 0, 0 };
+    FileSource source { &file, 0, 0 };
     SteadyClock::time_point deadline = SteadyClock::now() + kTimeLimit;
     const IoContext io = openSource(source);
     const FormatContext context = openContainer(io.get(), encodeName(path), &deadline, source, path);

@@ -14,6 +14,7 @@
 
 #include "accessibility/accessibility.h"
 #include "errors/runtimeerror.h"
+#include "files/names.h"
 #include "text/textfile.h"
 
 namespace forms {
@@ -21,18 +22,11 @@ namespace forms {
 namespace {
 
 constexpr int kMargin = 3;
-constexpr char16_t kControlPictures = 0x2400;
-constexpr char16_t kDeletePicture = 0x2421;
 constexpr int kIndexWatchMs = 100;
 
 QChar shownChar(QChar c)
 {
-    const char16_t unit = c.unicode();
-    if (unit < 0x20)
-        return QChar(static_cast<char16_t>(kControlPictures + unit));
-    if (unit == 0x7F)
-        return QChar(kDeletePicture);
-    return c;
+    return controlPicture(c).value_or(c);
 }
 
 /** The columns a row takes with tabs taken to their stops. */

@@ -14,9 +14,6 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;
 constexpr char16_t kFirstEscape = 0xDC80;
 constexpr char16_t kLastEscape = 0xDCFF;
-/** U+2400 SYMBOL FOR NULL; the C0 controls' symbols follow in order. */
-constexpr char16_t kControlPictures = 0x2400;
-constexpr char16_t kSymbolForDelete = 0x2421;
 
 /** The bytes a lead byte may start: how many follow it and the range of the first of them. */
 struct LeadRule {
@@ -127,12 +124,7 @@ bool isControl(QChar unit)
 
 QChar visibleControl(QChar unit)
 {
-    const char16_t code = unit.unicode();
-    if (code < 0x20)
-        return QChar(static_cast<char16_t>(kControlPictures + code));
-    if (code == 0x7F)
-        return QChar(kSymbolForDelete);
-    return QChar(QChar::ReplacementCharacter);
+    return controlPicture(unit).value_or(QChar(QChar::ReplacementCharacter));
 }
 
 bool needsRewriting(const QString& name)

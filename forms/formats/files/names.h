@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,6 +18,18 @@ QString decodeName(const QByteArray& bytes);
 bool isAscii(QByteArrayView bytes);
 /** decodeName into name, reusing its storage: no allocation per name when many go through one. */
 void decodeNameInto(const QByteArray& bytes, QString& name);
+
+/** The symbol that shows a C0 control or DEL on screen (U+2400–U+2421); nothing for any other character. */
+inline std::optional<QChar> controlPicture(QChar c)
+{
+    // U+2400 SYMBOL FOR NULL; the C0 controls' symbols follow in order, and U+2421 is DEL's.
+    const char16_t unit = c.unicode();
+    if (unit < 0x20)
+        return QChar(static_cast<char16_t>(0x2400 + unit));
+    if (unit == 0x7F)
+        return QChar(char16_t { 0x2421 });
+    return std::nullopt;
+}
 
 /** The bytes of a name made by decodeName: U+DC80–U+DCFF turn back into their byte, the rest is UTF-8. */
 QByteArray encodeName(const QString& name);

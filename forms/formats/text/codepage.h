@@ -29,8 +29,6 @@ public:
 
     int number() const { return m_number; }
     bool isValid() const { return m_valid; }
-    /** True for the code pages where one character may take several bytes. */
-    bool isMultiByte() const { return m_decoder != nullptr; }
     /**
      * How many of bytes (which begin with a character) end between two
      * characters: the bytes after them begin a character that needs more.
